@@ -1,0 +1,126 @@
+// The module's entry: the start-up sequence, then the root window until it is closed.
+#include "lumora_entry.h"
+
+#include "app/lumora_app.h"
+#include "core/api_client.h"
+#include "core/app_config.h"
+#include "core/localization.h"
+#include "services/push_service.h"
+
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTextStream>
+#include <QTimer>
+
+#include <mpv/client.h>
+#include <qcoro/qcorotask.h>
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void fail(const QString &message)
+{
+    std::fprintf(stderr, "lumora: %s\n", qPrintable(QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    std::fflush(stderr);
+}
+
+void initMediaEngine()
+{
+    // libmpv parses numbers with the C library: Qt's application object sets the user's locale, undo it for numbers.
+    std::setlocale(LC_NUMERIC, "C");
+    (void)mpv_client_api_version();
+}
+
+void registerFonts()
+{
+    QDirIterator it(QStringLiteral(":/Lumora/assets/fonts"), {QStringLiteral("*.ttf"), QStringLiteral("*.otf")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QFontDatabase::addApplicationFont(it.next());
+}
+
+// Steps 3 to 6 of start-up; each one finished before the next.
+QCoro::Task<> startUp(QQmlApplicationEngine *engine, lu::LumoraApp *root, bool *ok)
+{
+    auto *l10n = new lu::Localization(QStringLiteral(":/Lumora/assets/translations"), {}, root);
+    if (!l10n->initialize())
+        fail(QStringLiteral("translations incomplete: %1").arg(l10n->loadError()));
+    lu::Localization::setInstance(l10n);
+
+    // The system overlay style has no meaning on a desktop window.
+
+    co_await lu::PushService::instance().initialize();
+
+    registerFonts();
+    root->start();
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    engine->load(QUrl(QStringLiteral("qrc:/Lumora/Main.qml")));
+    auto *window = engine->rootObjects().isEmpty() ? nullptr
+                                                   : qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+    if (!window) {
+        fail(QStringLiteral("the main window could not be created"));
+        *ok = false;
+        QCoreApplication::exit(LUMORA_EXIT_FAILED);
+        co_return;
+    }
+
+    if (qEnvironmentVariableIsSet("LUMORA_BENCH_FIRST_FRAME")) {
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
+            std::fputs("first-frame\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::exit(LUMORA_EXIT_OK);
+        }, Qt::SingleShotConnection);
+    }
+    // Everything is built: the first frame drawn is the finished page.
+    window->setVisible(true);
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT int lumora_app_run(const LumoraProject *project)
+{
+    if (!project || project->argc < 1 || !project->argv)
+        return LUMORA_EXIT_FAILED;
+
+    // 1. The toolkit, rendering through OpenGL so that the video surface can share the scene's context.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    int argc = project->argc;
+    auto argv = std::make_unique<char *[]>(size_t(argc) + 1);
+    for (int i = 0; i < argc; ++i)
+        argv[size_t(i)] = const_cast<char *>(project->argv[i]);
+    argv[size_t(argc)] = nullptr;
+    QGuiApplication app(argc, argv.get());
+    QGuiApplication::setApplicationName(QStringLiteral("Lumora"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Lumora"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Lumora"));
+
+    const lu::ApiBaseResult base = lu::resolveApiBase(QGuiApplication::arguments(),
+                                                      qEnvironmentVariable("LUMORA_API_BASE"),
+                                                      lu::defaultApiBase());
+    if (!base.error.isEmpty()) {
+        fail(base.error);
+        return LUMORA_EXIT_FAILED;
+    }
+    lu::ApiClient::instance().setBaseUrl(base.url);
+
+    // 2. The media engine's process-wide preconditions.
+    initMediaEngine();
+
+    int rc = LUMORA_EXIT_FAILED;
+    {
+        auto root = std::make_unique<lu::LumoraApp>();
+        QQmlApplicationEngine engine;
+        bool ok = true;
+        QTimer::singleShot(0, &app, [&] { startUp(&engine, root.get(), &ok); });
+        rc = QGuiApplication::exec();
+        if (!ok)
+            rc = LUMORA_EXIT_FAILED;
+    }
+    return rc == LUMORA_EXIT_OK ? LUMORA_EXIT_OK : LUMORA_EXIT_FAILED;
+}

@@ -1,0 +1,65 @@
+#include "app_config.h"
+
+#include <QHostAddress>
+
+#ifndef LUMORA_DEFAULT_API_BASE
+#define LUMORA_DEFAULT_API_BASE "http://127.0.0.1:8765/api/v1"
+#endif
+
+namespace lu {
+
+QString defaultApiBase()
+{
+    return QStringLiteral(LUMORA_DEFAULT_API_BASE);
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+ApiBaseResult resolveApiBase(const QStringList &arguments, const QString &environmentValue,
+                             const QString &buildDefault)
+{
+    QString raw;
+    QString source;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (arg == QLatin1String("--api-base")) {
+            if (i + 1 >= arguments.size())
+                return {{}, QStringLiteral("--api-base needs a URL")};
+            raw = arguments.at(i + 1);
+            source = QStringLiteral("--api-base");
+            break;
+        }
+        if (arg.startsWith(QLatin1String("--api-base="))) {
+            raw = arg.mid(int(sizeof("--api-base=")) - 1);
+            source = QStringLiteral("--api-base");
+            break;
+        }
+    }
+    if (source.isEmpty() && !environmentValue.isEmpty()) {
+        raw = environmentValue;
+        source = QStringLiteral("LUMORA_API_BASE");
+    }
+    if (source.isEmpty()) {
+        raw = buildDefault;
+        source = QStringLiteral("the built-in default");
+    }
+
+    const QUrl url(raw, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return {{}, QStringLiteral("The API base URL from %1 is not a valid URL: %2").arg(source, raw)};
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return {url, {}};
+    if (scheme == QLatin1String("http") && isLoopbackHost(url.host()))
+        return {url, {}};
+    return {{}, QStringLiteral("The API base URL from %1 must use https (plain http only on this computer): %2")
+                    .arg(source, raw)};
+}
+
+} // namespace lu

@@ -1,0 +1,54 @@
+// The theme mode the user chose: light, dark or following the desktop.
+#pragma once
+
+#include "core/secure_store.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace lu {
+
+class ThemeProvider : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(Mode mode READ mode NOTIFY changed)
+
+public:
+    enum class Mode { light, dark, system };
+    Q_ENUM(Mode)
+
+    static QString storageKey() { return QStringLiteral("lu_theme_mode"); }
+
+    explicit ThemeProvider(QObject *parent = nullptr, SecureStore store = SecureStore());
+    static ThemeProvider *create(QQmlEngine *, QJSEngine *);
+
+    Mode mode() const { return m_mode; }
+
+    // Reads the stored mode. A read error keeps the current mode and notifies nobody.
+    QCoro::Task<> load();
+    // Applies at once, then stores; a failed write keeps the mode for this run.
+    QCoro::Task<> setMode(Mode mode);
+    Q_INVOKABLE void choose(lu::ThemeProvider::Mode mode) { setMode(mode); }
+
+    // Only the exact words "light" and "system" mean anything but dark.
+    static Mode modeFromStored(const std::optional<QString> &stored);
+    static QString modeName(Mode mode);
+
+signals:
+    void changed();
+
+private:
+    Mode m_mode = Mode::dark;
+    SecureStore m_store;
+};
+
+} // namespace lu

@@ -1,0 +1,9 @@
+import QtQuick
+import Lumora
+
+// Text in the interface font and colour; service texts are never read as markup.
+Text {
+    color: AppTheme.palette.text
+    font.family: AppTheme.fontFamily
+    textFormat: Text.PlainText
+}
