@@ -18,6 +18,7 @@
 #include <mpv/client.h>
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -57,6 +58,7 @@ QCoro::Task<> startUp(QQmlApplicationEngine *engine, lu::LumoraApp *root, bool *
 
     co_await lu::PushService::instance().initialize();
 
+    l10n->attachEngine(engine);
     registerFonts();
     root->start();
     engine->addImportPath(QStringLiteral("qrc:/"));
@@ -70,11 +72,19 @@ QCoro::Task<> startUp(QQmlApplicationEngine *engine, lu::LumoraApp *root, bool *
         co_return;
     }
 
-    if (qEnvironmentVariableIsSet("LUMORA_BENCH_FIRST_FRAME")) {
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
-            std::fputs("first-frame\n", stdout);
-            std::fflush(stdout);
-            QCoreApplication::exit(LUMORA_EXIT_OK);
+    // Diagnostics for the start-up benchmark and the end-to-end tests: announce the first frame on standard
+    // output, and close the window a given time after it (through the same path as a user closing it).
+    const bool markFirstFrame = qEnvironmentVariableIsSet("LUMORA_FIRST_FRAME_MARK");
+    bool closeAfterOk = false;
+    const int closeAfterMs = qEnvironmentVariableIntValue("LUMORA_CLOSE_AFTER_MS", &closeAfterOk);
+    if (markFirstFrame || closeAfterOk) {
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [=] {
+            if (markFirstFrame) {
+                std::fputs("first-frame\n", stdout);
+                std::fflush(stdout);
+            }
+            if (closeAfterOk)
+                QTimer::singleShot(std::max(0, closeAfterMs), window, &QWindow::close);
         }, Qt::SingleShotConnection);
     }
     // Everything is built: the first frame drawn is the finished page.

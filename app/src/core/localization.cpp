@@ -135,6 +135,12 @@ QStringList Localization::keys(const QString &language) const
     return m_tables.value(language).keys();
 }
 
+QString Localization::tableText(const QString &language, const QString &key) const
+{
+    const auto table = m_tables.constFind(language);
+    return table == m_tables.cend() ? QString() : table->value(key);
+}
+
 QString Localization::text(const QString &key, const QVariantMap &args) const
 {
     const QString found = lookup(key);
@@ -173,6 +179,11 @@ void Localization::setLanguage(const QString &code)
         apply(code);
 }
 
+void Localization::attachEngine(QQmlEngine *engine)
+{
+    m_engines.append(engine);
+}
+
 void Localization::apply(const QString &code)
 {
     m_language = code;
@@ -180,11 +191,13 @@ void Localization::apply(const QString &code)
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         gui->setLayoutDirection(isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     if (QCoreApplication::instance()) {
-        // Re-installing posts a LanguageChange event, which makes the QML engine re-evaluate qsTr bindings.
         if (m_installed)
             QCoreApplication::removeTranslator(&m_translator);
         m_installed = QCoreApplication::installTranslator(&m_translator);
     }
+    for (const auto &engine : std::as_const(m_engines))
+        if (engine)
+            engine->retranslate();
     emit languageChanged(code);
 }
 

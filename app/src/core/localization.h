@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
@@ -11,7 +14,6 @@
 
 #include <memory>
 
-class QQmlEngine;
 class QJSEngine;
 class QSettings;
 
@@ -19,7 +21,8 @@ namespace lu {
 
 class Localization;
 
-// Lets qsTr("area.key") in QML resolve through the JSON tables; a language switch re-evaluates those bindings.
+// Lets qsTr with a translation key in QML resolve through the JSON tables; a language switch re-evaluates
+// those bindings.
 class KeyTranslator : public QTranslator
 {
 public:
@@ -68,6 +71,8 @@ public:
     QString text(const QString &key, const QVariantMap &args = {}) const;
     bool hasKey(const QString &key) const;
     QStringList keys(const QString &language) const;
+    // One table's own text, without fallback; null when that table lacks the key.
+    QString tableText(const QString &language, const QString &key) const;
 
     Q_INVOKABLE QString t(const QString &key, const QVariantMap &args = {}) const { return text(key, args); }
     // Fills {name} placeholders of an already translated text.
@@ -75,6 +80,9 @@ public:
 
     // Switches, remembers the choice and installs the texts; unknown codes are ignored.
     Q_INVOKABLE void setLanguage(const QString &code);
+
+    // Engines whose qsTr bindings are re-evaluated on every switch.
+    void attachEngine(QQmlEngine *engine);
 
     // Table lookup without fallback to the key; empty when absent.
     QString lookup(const QString &key) const;
@@ -92,6 +100,7 @@ private:
     QString m_loadError;
     QHash<QString, QHash<QString, QString>> m_tables;
     KeyTranslator m_translator;
+    QList<QPointer<QQmlEngine>> m_engines;
     bool m_installed = false;
 };
 

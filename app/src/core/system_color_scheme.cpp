@@ -45,7 +45,7 @@ void SystemColorScheme::start()
     if (!bus.isConnected())
         return;
     bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                SLOT(onSettingChanged(QDBusMessage)));
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
     call << kNamespace << kKey;
@@ -59,10 +59,11 @@ void SystemColorScheme::start()
     });
 }
 
-void SystemColorScheme::onSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value)
+void SystemColorScheme::onSettingChanged(const QDBusMessage &message)
 {
-    if (ns == kNamespace && key == kKey)
-        setPrefersDark(isDarkValue(unwrap(value.variant())));
+    const QVariantList args = message.arguments();
+    if (args.size() == 3 && args.at(0).toString() == kNamespace && args.at(1).toString() == kKey)
+        setPrefersDark(isDarkValue(unwrap(args.at(2))));
 }
 
 void SystemColorScheme::setPrefersDark(bool dark)

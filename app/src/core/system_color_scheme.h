@@ -1,7 +1,7 @@
 // The desktop's light or dark preference, read from the freedesktop settings portal.
 #pragma once
 
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QObject>
 
 namespace lu {
@@ -29,7 +29,7 @@ signals:
     void changed();
 
 private slots:
-    void onSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value);
+    void onSettingChanged(const QDBusMessage &message);
 
 private:
     void setPrefersDark(bool dark);
