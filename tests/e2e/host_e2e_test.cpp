@@ -1,0 +1,124 @@
+// The real program on the test session's X display: start, first frame, what it draws, close, and failures.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kProgram = QStringLiteral(LUMORA_PROGRAM);
+
+QProcessEnvironment clientEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("LUMORA_FIRST_FRAME_MARK"), QStringLiteral("1"));
+    return env;
+}
+
+bool waitForLine(QProcess &p, const QByteArray &line, int timeoutMs)
+{
+    QByteArray seen;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (p.waitForReadyRead(100))
+            seen += p.readAllStandardOutput();
+        if (seen.contains(line))
+            return true;
+        if (p.state() == QProcess::NotRunning)
+            return false;
+    }
+    return false;
+}
+
+QStringList nonEmptyLines(const QByteArray &bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeIf([](const QString &l) { return l.trimmed().isEmpty() || l.startsWith(QLatin1String("QStandardPaths")); });
+    return lines;
+}
+
+} // namespace
+
+class HostE2eTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X display (scripts/test provides one)");
+        QVERIFY(QFile::exists(kProgram));
+    }
+
+    void missingModuleFailsWithOneLine()
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("lumora"));
+        QVERIFY(QFile::copy(kProgram, copy));
+        QProcess p;
+        p.start(copy, {});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 1);
+        const QStringList lines = nonEmptyLines(p.readAllStandardError());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(QLatin1String("app.so")), qPrintable(lines.first()));
+    }
+
+    void refusedServiceAddressFailsWithOneLine()
+    {
+        QProcess p;
+        p.setProcessEnvironment(clientEnvironment());
+        p.start(kProgram, {QStringLiteral("--api-base"), QStringLiteral("http://api.example.org/api/v1")});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 1);
+        const QStringList lines = nonEmptyLines(p.readAllStandardError());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(QLatin1String("https")), qPrintable(lines.first()));
+    }
+
+    void drawsTheShellAndExitsCleanlyWhenClosed()
+    {
+        QTemporaryDir dir;
+        QProcess p;
+        QProcessEnvironment env = clientEnvironment();
+        env.insert(QStringLiteral("LUMORA_CLOSE_AFTER_MS"), QStringLiteral("2500"));
+        p.setProcessEnvironment(env);
+        p.start(kProgram, {});
+        QVERIFY2(waitForLine(p, "first-frame", 60000), p.readAllStandardError().constData());
+        QTest::qWait(800);
+
+        const QString shot = dir.filePath(QStringLiteral("shot.png"));
+        QCOMPARE(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}), 0);
+        QImage image(shot);
+        QVERIFY(!image.isNull());
+        // The window sits at (10, 10), 1280 by 720: page background inside, tab bar surface at the bottom.
+        QCOMPARE(image.pixel(10 + 200, 10 + 200) & 0xFFFFFF, 0x0B0B0Fu);
+        QCOMPARE(image.pixel(10 + 2, 10 + 715) & 0xFFFFFF, 0x15151Du);
+        QVERIFY((image.pixel(4, 4) & 0xFFFFFF) != 0x0B0B0Fu);
+
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+    }
+
+    void startsWithoutAnySecretService()
+    {
+        QProcess p;
+        QProcessEnvironment env = clientEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+        env.insert(QStringLiteral("LUMORA_CLOSE_AFTER_MS"), QStringLiteral("0"));
+        p.setProcessEnvironment(env);
+        p.start(kProgram, {});
+        QVERIFY2(waitForLine(p, "first-frame", 60000), p.readAllStandardError().constData());
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(HostE2eTest)
+#include "host_e2e_test.moc"
