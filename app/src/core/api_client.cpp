@@ -1,20 +1,24 @@
 #include "api_client.h"
 
+#include "localization.h"
 #include "network.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
+#include <QTimer>
 
 #include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 #include <qcoro/qcoronetworkreply.h>
 
 #include <memory>
 
 namespace lu {
 
-ApiError::ApiError(Kind kind, int status, boost::json::value body, QString detail)
+namespace json = boost::json;
+
+ApiError::ApiError(Kind kind, int status, json::value body, QString detail)
     : m_kind(kind), m_status(status), m_body(std::move(body)), m_detail(std::move(detail))
 {
 }
@@ -34,7 +38,10 @@ void ApiClient::setBaseUrl(const QUrl &url)
 
 void ApiClient::setToken(const std::optional<QString> &token)
 {
-    m_token = token;
+    if (token && !token->isEmpty())
+        m_token = token;
+    else
+        m_token.reset();
 }
 
 void ApiClient::setLocale(const QString &code)
@@ -42,45 +49,205 @@ void ApiClient::setLocale(const QString &code)
     m_locale = code;
 }
 
-QUrl ApiClient::urlFor(const QString &path, const QUrlQuery &query) const
+void ApiClient::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive)
+{
+    m_connectTimeout = connect;
+    m_receiveTimeout = receive;
+}
+
+QUrl ApiClient::urlFor(const QString &path, const Query &query) const
 {
     QUrl url = m_baseUrl;
     QString base = url.path();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    url.setPath(base + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path));
-    if (!query.isEmpty())
-        url.setQuery(query);
+    url.setPath(base + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path), QUrl::TolerantMode);
+    if (!query.isEmpty()) {
+        // Every key and value fully encoded: "+", "&" and "=" inside a value stay data.
+        QByteArray encoded;
+        for (const auto &[key, value] : query) {
+            if (!encoded.isEmpty())
+                encoded += '&';
+            encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+        }
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    }
     return url;
 }
 
-QCoro::Task<boost::json::object> ApiClient::getJson(QString path, QUrlQuery query)
+json::value ApiClient::decodeBody(const QByteArray &bytes, const QByteArray &contentType)
+{
+    if (bytes.isEmpty())
+        return nullptr;
+    const QByteArray mime = contentType.split(';').constFirst().trimmed().toLower();
+    const bool isJson = mime == "application/json" || mime.endsWith("+json");
+    if (!isJson)
+        return json::string(std::string_view(bytes.constData(), size_t(bytes.size())));
+    json::parse_options options;
+    options.max_depth = kMaxJsonDepth;
+    boost::system::error_code ec;
+    json::value value = json::parse(std::string_view(bytes.constData(), size_t(bytes.size())), ec, {}, options);
+    if (ec)
+        throw ApiError(ApiError::Kind::other, 0, json::string(std::string_view(bytes.constData(), size_t(bytes.size()))),
+                       QStringLiteral("the answer is not valid JSON: %1").arg(QString::fromStdString(ec.message())));
+    return value;
+}
+
+QCoro::Task<json::object> ApiClient::getJson(QString path, Query query)
+{
+    return send("GET", std::move(path), std::move(query), std::nullopt);
+}
+
+QCoro::Task<json::object> ApiClient::postJson(QString path, std::optional<json::object> body)
+{
+    return send("POST", std::move(path), {}, std::move(body));
+}
+
+QCoro::Task<json::object> ApiClient::patchJson(QString path, json::object body)
+{
+    return send("PATCH", std::move(path), {}, std::move(body));
+}
+
+QCoro::Task<json::object> ApiClient::send(QByteArray method, QString path, Query query,
+                                          std::optional<json::object> body)
 {
     QNetworkRequest request(urlFor(path, query));
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Accept-Language", m_locale.toUtf8());
-    if (m_token)
-        request.setRawHeader("Authorization", "Bearer " + m_token->toUtf8());
+    // The token this request carries; the session is only ended for a rejection of that same token.
+    const std::optional<QString> token = m_token;
+    if (token)
+        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 
-    std::unique_ptr<QNetworkReply> reply(network().get(request));
+    QNetworkReply *raw = nullptr;
+    if (body) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        const std::string text = json::serialize(*body);
+        raw = network().sendCustomRequest(request, method, QByteArray(text.data(), qsizetype(text.size())));
+    } else if (method == "GET") {
+        raw = network().get(request);
+    } else {
+        raw = network().sendCustomRequest(request, method);
+    }
+    std::unique_ptr<QNetworkReply> reply(raw);
+
+    // Connect timeout until the request is on the wire, then a receive timeout that restarts with every byte.
+    std::optional<ApiError::Kind> timedOut;
+    bool tooLarge = false;
+    ApiError::Kind phase = ApiError::Kind::connectTimeout;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, raw, [&] {
+        timedOut = phase;
+        raw->abort();
+    });
+    QObject::connect(raw, &QNetworkReply::requestSent, &timer, [&] {
+        phase = ApiError::Kind::receiveTimeout;
+        timer.start(m_receiveTimeout);
+    });
+    auto progress = [&] {
+        if (phase == ApiError::Kind::receiveTimeout)
+            timer.start(m_receiveTimeout);
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &timer, progress);
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &timer, [&](qint64 received, qint64 total) {
+        if (received > kMaxBodyBytes || total > kMaxBodyBytes) {
+            tooLarge = true;
+            raw->abort();
+            return;
+        }
+        progress();
+    });
+    timer.start(m_connectTimeout);
+
     co_await reply.get();
+    timer.stop();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray bytes = reply->readAll();
-    boost::system::error_code ec;
-    boost::json::value body = boost::json::parse(std::string_view(bytes.constData(), size_t(bytes.size())), ec);
-    if (ec)
-        body = boost::json::string(std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (timedOut)
+        throw ApiError(*timedOut, 0, nullptr);
+    if (tooLarge)
+        throw ApiError(ApiError::Kind::other, status, nullptr, QStringLiteral("the answer is too large"));
 
-    if (reply->error() != QNetworkReply::NoError && status == 0)
-        throw ApiError(ApiError::Kind::connectionError, 0, {}, reply->errorString());
-    if (status < 200 || status > 299)
-        throw ApiError(ApiError::Kind::badResponse, status, std::move(body));
-    if (body.is_object())
-        co_return std::move(body.as_object());
-    boost::json::object wrapped;
-    wrapped["data"] = std::move(body);
+    const QNetworkReply::NetworkError error = reply->error();
+    // Errors below 100 are transport failures; above, QNAM only mirrors the HTTP status.
+    if (error != QNetworkReply::NoError && int(error) < 100) {
+        const auto kind = error == QNetworkReply::OperationCanceledError ? ApiError::Kind::cancelled
+                                                                          : ApiError::Kind::connectionError;
+        throw ApiError(kind, 0, nullptr, reply->errorString());
+    }
+
+    const QByteArray bytes = reply->readAll();
+    const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    const bool accepted = status >= 200 && status <= 299;
+    json::value decoded;
+    try {
+        decoded = decodeBody(bytes, contentType);
+    } catch (const ApiError &bad) {
+        // An unreadable answer is not a server error to report by status; the raw text stays for diagnosis.
+        if (accepted)
+            throw ApiError(ApiError::Kind::other, 0, bad.body(), bad.detail());
+        decoded = bad.body();
+    }
+
+    if (!accepted) {
+        const bool blocked = status == 403 && decoded.is_object() && decoded.as_object().contains("code")
+            && decoded.as_object().at("code") == "account_blocked";
+        if (token && m_token == token && (status == 401 || blocked) && onSessionInvalid)
+            onSessionInvalid(blocked);
+        throw ApiError(ApiError::Kind::badResponse, status, std::move(decoded));
+    }
+
+    if (decoded.is_object())
+        co_return std::move(decoded.as_object());
+    json::object wrapped;
+    wrapped["data"] = std::move(decoded);
     co_return wrapped;
+}
+
+QString apiErrorMessage(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ApiError &e) {
+        if (e.body().is_object()) {
+            const json::object &body = e.body().as_object();
+            if (const json::value *errors = body.if_contains("errors");
+                errors && errors->is_object() && !errors->as_object().empty()) {
+                const json::value &first = errors->as_object().begin()->value();
+                if (first.is_array() && !first.as_array().empty()) {
+                    const json::value &text = first.as_array().front();
+                    if (text.is_string())
+                        return QString::fromUtf8(text.as_string().data(), qsizetype(text.as_string().size()));
+                    return QString::fromStdString(json::serialize(text));
+                }
+            }
+            if (const json::value *message = body.if_contains("message");
+                message && message->is_string() && !message->as_string().empty())
+                return QString::fromUtf8(message->as_string().data(), qsizetype(message->as_string().size()));
+        }
+        switch (e.kind()) {
+        case ApiError::Kind::connectionError:
+        case ApiError::Kind::connectTimeout:
+        case ApiError::Kind::receiveTimeout: {
+            const Localization *l10n = Localization::instance();
+            const QString key = QStringLiteral("common.cannot_reach_server");
+            return l10n ? l10n->text(key) : key;
+        }
+        default:
+            break;
+        }
+        if (e.status() == 401 || e.status() == 403)
+            return QStringLiteral("Not authorized. Please sign in again.");
+        if (e.status() == 429)
+            return QStringLiteral("Too many requests. Please wait a minute and try again.");
+        if (e.status() != 0)
+            return QStringLiteral("Server error (%1). Please try again.").arg(e.status());
+        return QStringLiteral("Something went wrong.");
+    } catch (...) {
+    }
+    return QStringLiteral("Something went wrong.");
 }
 
 } // namespace lu

@@ -4,16 +4,21 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace lu {
+
+// Query parameters in the order they are sent.
+using Query = QList<std::pair<QString, QString>>;
 
 // A failed request: what went wrong, the HTTP status when one arrived and the decoded body.
 class ApiError : public std::exception
@@ -24,7 +29,7 @@ public:
     ApiError(Kind kind, int status, boost::json::value body, QString detail = {});
 
     Kind kind() const { return m_kind; }
-    int status() const { return m_status; }
+    int status() const { return m_status; }        // 0 when no response arrived
     const boost::json::value &body() const { return m_body; }
     const QString &detail() const { return m_detail; }
     const char *what() const noexcept override { return "API request failed"; }
@@ -42,24 +47,52 @@ class ApiClient : public QObject
 public:
     static ApiClient &instance();
 
+    static constexpr std::chrono::milliseconds kConnectTimeout{15000};
+    static constexpr std::chrono::milliseconds kReceiveTimeout{20000};
+    // Answers are small records; anything larger is refused rather than buffered.
+    static constexpr qint64 kMaxBodyBytes = 32 * 1024 * 1024;
+    static constexpr unsigned kMaxJsonDepth = 64;
+
     void setBaseUrl(const QUrl &url);
     QUrl baseUrl() const { return m_baseUrl; }
 
+    // Non-empty text sets "Authorization: Bearer <token>"; none or empty removes it.
     void setToken(const std::optional<QString> &token);
     bool hasToken() const { return m_token.has_value(); }
 
     void setLocale(const QString &code);
     QString locale() const { return m_locale; }
 
-    QCoro::Task<boost::json::object> getJson(QString path, QUrlQuery query = {});
+    // Tests shorten these; the defaults are the service's contract.
+    void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive);
+
+    // Called when a request made with the current token is answered 401, or 403 with "account_blocked".
+    std::function<void(bool blocked)> onSessionInvalid;
+
+    QCoro::Task<boost::json::object> getJson(QString path, Query query = {});
+    // No body: the request is sent without one.
+    QCoro::Task<boost::json::object> postJson(QString path, std::optional<boost::json::object> body = std::nullopt);
+    QCoro::Task<boost::json::object> patchJson(QString path, boost::json::object body);
+
+    QUrl urlFor(const QString &path, const Query &query = {}) const;
+
+    // The body as the caller sees it: decoded JSON for a JSON content type, otherwise text; null when empty.
+    // Throws ApiError(other) for a JSON body that cannot be decoded.
+    static boost::json::value decodeBody(const QByteArray &bytes, const QByteArray &contentType);
 
 private:
     explicit ApiClient(QObject *parent = nullptr);
-    QUrl urlFor(const QString &path, const QUrlQuery &query) const;
+    QCoro::Task<boost::json::object> send(QByteArray method, QString path, Query query,
+                                          std::optional<boost::json::object> body);
 
     QUrl m_baseUrl;
     std::optional<QString> m_token;
     QString m_locale = QStringLiteral("fa");
+    std::chrono::milliseconds m_connectTimeout = kConnectTimeout;
+    std::chrono::milliseconds m_receiveTimeout = kReceiveTimeout;
 };
+
+// The one-line message for anything a request (or the code around it) threw.
+QString apiErrorMessage(const std::exception_ptr &error);
 
 } // namespace lu

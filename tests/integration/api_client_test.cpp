@@ -1,0 +1,274 @@
+// The HTTP layer against a real server on loopback: envelope, bodies, errors, the session interceptor.
+#include "core/api_client.h"
+#include "await.h"
+#include "fake_service.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+#include <boost/json/serialize.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+using namespace lu;
+using lumora::test::FakeResponse;
+using lumora::test::FakeService;
+namespace json = boost::json;
+using Kind = ApiError::Kind;
+
+Q_DECLARE_METATYPE(FakeResponse)
+
+namespace {
+
+// Runs a request to completion; the error, if any, comes back instead of being thrown.
+struct Outcome {
+    std::optional<json::object> map;
+    std::exception_ptr error;
+    const ApiError *apiError() const
+    {
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const ApiError &e) {
+            static thread_local std::optional<ApiError> kept;
+            kept.emplace(e);
+            return &*kept;
+        } catch (...) {
+        }
+        return nullptr;
+    }
+};
+
+Outcome run(QCoro::Task<json::object> task)
+{
+    Outcome o;
+    try {
+        o.map = lumora::test::await(std::move(task));
+    } catch (...) {
+        o.error = std::current_exception();
+    }
+    return o;
+}
+
+QString text(const json::object &o)
+{
+    return QString::fromStdString(json::serialize(o));
+}
+
+} // namespace
+
+class ApiClientTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> m_service;
+    ApiClient &api = ApiClient::instance();
+
+private slots:
+    void init()
+    {
+        m_service = std::make_unique<FakeService>();
+        api.setBaseUrl(m_service->url(QStringLiteral("/api/v1")));
+        api.setToken(std::nullopt);
+        api.setLocale(QStringLiteral("fa"));
+        api.setTimeouts(ApiClient::kConnectTimeout, ApiClient::kReceiveTimeout);
+        api.onSessionInvalid = nullptr;
+    }
+
+    void envelope_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("object") << FakeResponse::json(R"({"b":1,"a":[2]})") << R"({"b":1,"a":[2]})";
+        QTest::newRow("bare array") << FakeResponse::json("[1,2]") << R"({"data":[1,2]})";
+        QTest::newRow("string") << FakeResponse::json(R"("hi")") << R"({"data":"hi"})";
+        QTest::newRow("number") << FakeResponse::json("3.5") << R"({"data":3.5E0})";
+        QTest::newRow("empty body") << FakeResponse::empty(204) << R"({"data":null})";
+        QTest::newRow("plain text") << FakeResponse::text(QStringLiteral("pong")) << R"({"data":"pong"})";
+        FakeResponse charset = FakeResponse::empty().withHeader("Content-Type", "application/json; charset=utf-8");
+        charset.body = "[]";
+        QTest::newRow("json with charset") << charset << R"({"data":[]})";
+        QTest::newRow("integer beyond 64 bits") << FakeResponse::json(R"({"n":123456789012345678901234567890})")
+                                                << R"({"n":1.2345678901234568E29})";
+    }
+    void envelope()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, expected);
+        m_service->on("GET", QStringLiteral("/api/v1/x"), answer);
+        const Outcome o = run(api.getJson(QStringLiteral("/x")));
+        QVERIFY(o.map);
+        QCOMPARE(text(*o.map), expected);
+    }
+
+    void requestsCarryHeadersBodiesAndQueries()
+    {
+        m_service->on("", QStringLiteral("/api/v1/r"), FakeResponse::json("{}"));
+        api.setToken(QStringLiteral("secret-token"));
+        api.setLocale(QStringLiteral("en"));
+
+        run(api.getJson(QStringLiteral("/r"), {{"q", "a+b & c=d"}, {"page", "2"}, {"s", "ژانر"}}));
+        auto req = m_service->lastRequest();
+        QCOMPARE(req.method, QByteArray("GET"));
+        QCOMPARE(req.header("Authorization"), QByteArray("Bearer secret-token"));
+        QCOMPARE(req.header("Accept-Language"), QByteArray("en"));
+        QCOMPARE(req.header("Accept"), QByteArray("application/json"));
+        QCOMPARE(req.query.queryItems(QUrl::FullyDecoded),
+                 (QList<std::pair<QString, QString>>{{"q", "a+b & c=d"}, {"page", "2"}, {"s", "ژانر"}}));
+
+        run(api.postJson(QStringLiteral("/r"), json::object{{"email", "a@b.c"}, {"n", 1}}));
+        req = m_service->lastRequest();
+        QCOMPARE(req.method, QByteArray("POST"));
+        QCOMPARE(req.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(req.body, QByteArray(R"({"email":"a@b.c","n":1})"));
+
+        run(api.postJson(QStringLiteral("/r")));
+        QVERIFY(m_service->lastRequest().body.isEmpty());
+        QVERIFY(!m_service->lastRequest().hasHeader("Content-Type"));
+
+        run(api.patchJson(QStringLiteral("/r"), json::object{{"name", "x"}}));
+        QCOMPARE(m_service->lastRequest().method, QByteArray("PATCH"));
+        QCOMPARE(m_service->lastRequest().body, QByteArray(R"({"name":"x"})"));
+
+        // An empty token is no token.
+        api.setToken(QString());
+        run(api.getJson(QStringLiteral("/r")));
+        QVERIFY(!m_service->lastRequest().hasHeader("Authorization"));
+    }
+
+    void errorMessages_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("422 first text of first field, in the order sent")
+            << FakeResponse::json(R"({"message":"Invalid","errors":{"zeta":["Zeta wrong"],"alpha":["Alpha wrong"]}})", 422)
+            << "Zeta wrong";
+        QTest::newRow("422 first value a string falls to message")
+            << FakeResponse::json(R"({"message":"Check the form","errors":{"email":"bad"}})", 422) << "Check the form";
+        QTest::newRow("422 empty array falls to message")
+            << FakeResponse::json(R"({"message":"M","errors":{"email":[]}})", 422) << "M";
+        QTest::newRow("non-string first element") << FakeResponse::json(R"({"errors":{"n":[5]}})", 422) << "5";
+        FakeResponse html = FakeResponse::empty(500).withHeader("Content-Type", "text/html");
+        html.body = "<html>oops</html>";
+        QTest::newRow("500 html") << html << "Server error (500). Please try again.";
+        QTest::newRow("401 no body") << FakeResponse::empty(401) << "Not authorized. Please sign in again.";
+        QTest::newRow("403 with message") << FakeResponse::json(R"({"message":"Nope"})", 403) << "Nope";
+        QTest::newRow("403 empty message") << FakeResponse::json(R"({"message":""})", 403)
+                                           << "Not authorized. Please sign in again.";
+        QTest::newRow("429") << FakeResponse::json("{}", 429) << "Too many requests. Please wait a minute and try again.";
+        QTest::newRow("404") << FakeResponse::json("[]", 404) << "Server error (404). Please try again.";
+        QTest::newRow("html labelled json on 200") << FakeResponse::json("<html>") << "Something went wrong.";
+        QTest::newRow("nested a million deep") << FakeResponse::json(QByteArray(1000000, '[')) << "Something went wrong.";
+    }
+    void errorMessages()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, message);
+        m_service->on("GET", QStringLiteral("/api/v1/e"), answer);
+        const Outcome o = run(api.getJson(QStringLiteral("/e")));
+        QVERIFY(o.error);
+        QCOMPARE(apiErrorMessage(o.error), message);
+    }
+
+    void transportFailures()
+    {
+        // Nobody listens on the port.
+        quint16 freePort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            freePort = probe.serverPort();
+        }
+        api.setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(freePort)));
+        Outcome o = run(api.getJson(QStringLiteral("/x")));
+        QVERIFY(o.apiError());
+        QCOMPARE(o.apiError()->kind(), Kind::connectionError);
+        // Without a localisation service the key itself stands in for the translation.
+        QCOMPARE(apiErrorMessage(o.error), QStringLiteral("common.cannot_reach_server"));
+
+        api.setBaseUrl(m_service->url(QStringLiteral("/api/v1")));
+        m_service->on("GET", QStringLiteral("/api/v1/cut"), FakeResponse::json(R"({"data":[1,2,3,4,5,6]})").droppingAfter(5));
+        o = run(api.getJson(QStringLiteral("/cut")));
+        QVERIFY(o.apiError());
+        QCOMPARE(o.apiError()->kind(), Kind::connectionError);
+
+        m_service->on("GET", QStringLiteral("/api/v1/silent"), FakeResponse::silence());
+        api.setTimeouts(std::chrono::milliseconds(5000), std::chrono::milliseconds(300));
+        o = run(api.getJson(QStringLiteral("/silent")));
+        QVERIFY(o.apiError());
+        QCOMPARE(o.apiError()->kind(), Kind::receiveTimeout);
+        QCOMPARE(apiErrorMessage(o.error), QStringLiteral("common.cannot_reach_server"));
+
+        // Slow but steady answers keep the receive timeout from firing.
+        m_service->on("GET", QStringLiteral("/api/v1/slow"),
+                      FakeResponse::json(R"({"ok":true})").withChunks({"{\"ok\"", ":", "true}"}, 150));
+        o = run(api.getJson(QStringLiteral("/slow")));
+        QVERIFY(o.map);
+
+        QVERIFY(!apiErrorMessage(std::make_exception_ptr(std::runtime_error("x"))).isEmpty());
+        QCOMPARE(apiErrorMessage(std::make_exception_ptr(std::runtime_error("x"))), QStringLiteral("Something went wrong."));
+        QCOMPARE(apiErrorMessage(std::make_exception_ptr(ApiError(Kind::cancelled, 0, nullptr))),
+                 QStringLiteral("Something went wrong."));
+    }
+
+    void oversizedAnswerIsRefused()
+    {
+        QByteArray big = "[\"";
+        big += QByteArray(50 * 1024 * 1024, 'a');
+        big += "\"]";
+        m_service->on("GET", QStringLiteral("/api/v1/big"), FakeResponse::json(big));
+        const Outcome o = run(api.getJson(QStringLiteral("/big")));
+        QVERIFY(o.apiError());
+        QCOMPARE(o.apiError()->kind(), Kind::other);
+    }
+
+    void sessionInterceptor_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<int>("calls");
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("401 signed in") << true << FakeResponse::json("{}", 401) << 1 << false;
+        QTest::newRow("403 blocked signed in") << true << FakeResponse::json(R"({"code":"account_blocked"})", 403) << 1 << true;
+        QTest::newRow("403 blocked signed out") << false << FakeResponse::json(R"({"code":"account_blocked"})", 403) << 0 << false;
+        QTest::newRow("401 signed out") << false << FakeResponse::json("{}", 401) << 0 << false;
+        QTest::newRow("403 other code") << true << FakeResponse::json(R"({"code":"forbidden","message":"No"})", 403) << 0 << false;
+        QTest::newRow("403 blocked as text") << true << FakeResponse::text(QStringLiteral(R"({"code":"account_blocked"})"), 403) << 0 << false;
+        QTest::newRow("500 signed in") << true << FakeResponse::json("{}", 500) << 0 << false;
+        QTest::newRow("200 signed in") << true << FakeResponse::json("{}") << 0 << false;
+    }
+    void sessionInterceptor()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(FakeResponse, answer);
+        QFETCH(int, calls);
+        QFETCH(bool, blocked);
+        m_service->on("GET", QStringLiteral("/api/v1/me"), answer);
+        if (signedIn)
+            api.setToken(QStringLiteral("t1"));
+        QList<bool> seen;
+        api.onSessionInvalid = [&](bool b) { seen << b; };
+        run(api.getJson(QStringLiteral("/me")));
+        QCOMPARE(seen.size(), calls);
+        if (calls)
+            QCOMPARE(seen.first(), blocked);
+    }
+
+    // A rejection of a token the client no longer uses must not end the newer session.
+    void staleTokenDoesNotEndTheNewSession()
+    {
+        m_service->on("GET", QStringLiteral("/api/v1/me"), FakeResponse::json("{}", 401).withDelay(200));
+        api.setToken(QStringLiteral("old"));
+        int calls = 0;
+        api.onSessionInvalid = [&](bool) { ++calls; };
+        auto task = api.getJson(QStringLiteral("/me"));
+        api.setToken(QStringLiteral("new"));
+        run(std::move(task));
+        QCOMPARE(calls, 0);
+        QCOMPARE(m_service->lastRequest().header("Authorization"), QByteArray("Bearer old"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ApiClientTest)
+#include "api_client_test.moc"
