@@ -1,0 +1,209 @@
+#include "models/json_reader.h"
+
+#include <cmath>
+#include <limits>
+
+namespace lu {
+
+ParseError::ParseError(QString path, QString problem)
+    : m_path(std::move(path)), m_problem(std::move(problem)), m_what(message().toUtf8())
+{
+}
+
+QString ParseError::message() const
+{
+    return m_path.isEmpty() ? m_problem : m_path + QStringLiteral(": ") + m_problem;
+}
+
+namespace jsonpath {
+
+QString child(const QString &path, std::string_view key)
+{
+    const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+    return path.isEmpty() ? name : path + QLatin1Char('.') + name;
+}
+
+QString element(const QString &path, qsizetype index)
+{
+    return path + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
+}
+
+} // namespace jsonpath
+
+namespace detail {
+
+void throwExpected(const QString &path, const char *what)
+{
+    throw ParseError(path, QStringLiteral("expected ") + QLatin1String(what));
+}
+
+} // namespace detail
+
+namespace {
+
+QString toQString(const json::string &s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+} // namespace
+
+JsonReader::JsonReader(const json::object &object, QString path) : m_object(object), m_path(std::move(path)) {}
+
+QString JsonReader::childPath(std::string_view key) const
+{
+    return jsonpath::child(m_path, key);
+}
+
+const json::value *JsonReader::find(std::string_view key) const
+{
+    const json::value *value = m_object.if_contains(key);
+    return value && !value->is_null() ? value : nullptr;
+}
+
+void JsonReader::fail(std::string_view key, const QString &problem) const
+{
+    throw ParseError(childPath(key), problem);
+}
+
+qint64 JsonReader::requiredInt(std::string_view key) const
+{
+    if (std::optional<qint64> value = optInt(key))
+        return *value;
+    fail(key, QStringLiteral("missing required integer"));
+}
+
+std::optional<qint64> JsonReader::optInt(std::string_view key) const
+{
+    const json::value *value = find(key);
+    if (!value)
+        return std::nullopt;
+    if (const std::int64_t *i = value->if_int64())
+        return qint64(*i);
+    if (value->is_uint64()) // only values above INT64_MAX are stored as uint64
+        fail(key, QStringLiteral("integer out of range"));
+    detail::throwExpected(childPath(key), "integer");
+}
+
+qint64 JsonReader::intOr(std::string_view key, qint64 fallback) const
+{
+    return optInt(key).value_or(fallback);
+}
+
+std::optional<double> JsonReader::optNumber(std::string_view key) const
+{
+    const json::value *value = find(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_number())
+        detail::throwExpected(childPath(key), "number");
+    return value->to_number<double>();
+}
+
+double JsonReader::numberOr(std::string_view key, double fallback) const
+{
+    return optNumber(key).value_or(fallback);
+}
+
+qint64 JsonReader::truncate(double value, qint64 fallbackForNaN)
+{
+    if (std::isnan(value))
+        return fallbackForNaN;
+    // 2^63 is exact as a double; anything at or beyond either end would overflow the cast.
+    constexpr double limit = 9223372036854775808.0;
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value < -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(value); // the cast drops the fraction toward zero
+}
+
+qint64 JsonReader::truncatedOr(std::string_view key, qint64 fallback) const
+{
+    const json::value *value = find(key);
+    if (!value)
+        return fallback;
+    switch (value->kind()) {
+    case json::kind::int64:
+        return value->get_int64();
+    case json::kind::uint64:
+        return value->get_uint64() > std::uint64_t(std::numeric_limits<qint64>::max())
+                   ? std::numeric_limits<qint64>::max()
+                   : qint64(value->get_uint64());
+    case json::kind::double_:
+        return truncate(value->get_double(), fallback);
+    default:
+        detail::throwExpected(childPath(key), "number");
+    }
+}
+
+std::optional<QString> JsonReader::optString(std::string_view key) const
+{
+    const json::value *value = find(key);
+    if (!value)
+        return std::nullopt;
+    if (const json::string *s = value->if_string())
+        return toQString(*s);
+    detail::throwExpected(childPath(key), "string");
+}
+
+QString JsonReader::stringOr(std::string_view key, const QString &fallback) const
+{
+    std::optional<QString> value = optString(key);
+    return value ? *std::move(value) : fallback;
+}
+
+std::optional<bool> JsonReader::optBool(std::string_view key) const
+{
+    const json::value *value = find(key);
+    if (!value)
+        return std::nullopt;
+    if (const bool *b = value->if_bool())
+        return *b;
+    detail::throwExpected(childPath(key), "boolean");
+}
+
+bool JsonReader::boolOr(std::string_view key, bool fallback) const
+{
+    return optBool(key).value_or(fallback);
+}
+
+const json::object *JsonReader::objectIfObject(std::string_view key) const
+{
+    const json::value *value = find(key);
+    return value ? value->if_object() : nullptr;
+}
+
+void JsonReader::checkObjectType(std::string_view key) const
+{
+    const json::value *value = find(key);
+    if (value && !value->is_object())
+        detail::throwExpected(childPath(key), "object");
+}
+
+void JsonReader::checkString(std::string_view key) const
+{
+    (void)optString(key);
+}
+
+void JsonReader::checkBool(std::string_view key) const
+{
+    (void)optBool(key);
+}
+
+void JsonReader::checkNumber(std::string_view key) const
+{
+    (void)optNumber(key);
+}
+
+const json::object &requiredObject(const json::object &parent, std::string_view key, const QString &parentPath)
+{
+    const json::value *value = parent.if_contains(key);
+    if (!value || value->is_null())
+        throw ParseError(jsonpath::child(parentPath, key), QStringLiteral("missing required object"));
+    if (const json::object *object = value->if_object())
+        return *object;
+    detail::throwExpected(jsonpath::child(parentPath, key), "object");
+}
+
+} // namespace lu
