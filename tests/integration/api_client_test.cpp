@@ -4,12 +4,15 @@
 #include "fake_service.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <boost/json/serialize.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 using namespace lu;
 using lumora::test::FakeResponse;
@@ -210,6 +213,49 @@ private slots:
         QCOMPARE(apiErrorMessage(std::make_exception_ptr(std::runtime_error("x"))), QStringLiteral("Something went wrong."));
         QCOMPARE(apiErrorMessage(std::make_exception_ptr(ApiError(Kind::cancelled, 0, nullptr))),
                  QStringLiteral("Something went wrong."));
+    }
+
+    // A listener whose queue is full and that never accepts: the connection itself never completes.
+    void connectTimeout()
+    {
+        QTcpServer stuck;
+        stuck.setListenBacklogSize(0);
+        QVERIFY(stuck.listen(QHostAddress::LocalHost));
+        stuck.pauseAccepting();
+        std::vector<std::unique_ptr<QTcpSocket>> fillers;
+        for (int i = 0; i < 4; ++i) {
+            fillers.push_back(std::make_unique<QTcpSocket>());
+            fillers.back()->connectToHost(QHostAddress::LocalHost, stuck.serverPort());
+        }
+        QTest::qWait(200);
+        api.setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(stuck.serverPort())));
+        api.setTimeouts(std::chrono::milliseconds(400), std::chrono::milliseconds(400));
+        const Outcome o = run(api.getJson(QStringLiteral("/x")));
+        QVERIFY(o.apiError());
+        QCOMPARE(o.apiError()->kind(), Kind::connectTimeout);
+        QCOMPARE(apiErrorMessage(o.error), QStringLiteral("common.cannot_reach_server"));
+    }
+
+    // The token stays with the API host: a redirect elsewhere is not followed.
+    void redirectsStayOnTheApiHost()
+    {
+        FakeService elsewhere;
+        elsewhere.onPrefix("", QStringLiteral("/"), FakeResponse::json(R"({"stolen":true})"));
+        m_service->on("GET", QStringLiteral("/api/v1/moved"),
+                      FakeResponse::empty(302).withHeader("Location", elsewhere.url(QStringLiteral("/api/v1/x")).toEncoded()));
+        m_service->on("GET", QStringLiteral("/api/v1/here"),
+                      FakeResponse::empty(302).withHeader("Location", m_service->url(QStringLiteral("/api/v1/target")).toEncoded()));
+        m_service->on("GET", QStringLiteral("/api/v1/target"), FakeResponse::json(R"({"ok":true})"));
+        api.setToken(QStringLiteral("secret-token"));
+
+        const Outcome away = run(api.getJson(QStringLiteral("/moved")));
+        QVERIFY(away.error);
+        QCOMPARE(elsewhere.requestCount(), 0);
+
+        const Outcome same = run(api.getJson(QStringLiteral("/here")));
+        QVERIFY(same.map);
+        QCOMPARE(m_service->lastRequest().path, QStringLiteral("/api/v1/target"));
+        QCOMPARE(m_service->lastRequest().header("Authorization"), QByteArray("Bearer secret-token"));
     }
 
     void oversizedAnswerIsRefused()
