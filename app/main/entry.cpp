@@ -4,6 +4,7 @@
 #include "app/lumora_app.h"
 #include "core/api_client.h"
 #include "core/app_config.h"
+#include "core/image_cache.h"
 #include "core/localization.h"
 #include "services/push_service.h"
 
@@ -59,6 +60,8 @@ QCoro::Task<> startUp(QQmlApplicationEngine *engine, lu::LumoraApp *root, bool *
     co_await lu::PushService::instance().initialize();
 
     l10n->attachEngine(engine);
+    // Created now so that clearing the caches also empties images kept by earlier runs.
+    lu::ImageCache::instance();
     registerFonts();
     root->start();
     engine->addImportPath(QStringLiteral("qrc:/"));

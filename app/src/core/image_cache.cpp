@@ -1,0 +1,179 @@
+#include "image_cache.h"
+
+#include "app_cache.h"
+#include "network.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QJSEngine>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
+
+namespace lu {
+
+ImageCache &ImageCache::instance()
+{
+    static ImageCache *cache = [] {
+        auto *c = new ImageCache(std::nullopt, QCoreApplication::instance());
+        AppCache::addClearer([c] { return c->clear(); });
+        return c;
+    }();
+    return *cache;
+}
+
+ImageCache *ImageCache::create(QQmlEngine *, QJSEngine *)
+{
+    ImageCache *c = &instance();
+    QJSEngine::setObjectOwnership(c, QJSEngine::CppOwnership);
+    return c;
+}
+
+ImageCache::ImageCache(std::optional<QString> folder, QObject *parent) : QObject(parent), m_folder(std::move(folder)) {}
+
+QString ImageCache::folder() const
+{
+    if (m_folder)
+        return *m_folder;
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
+}
+
+QString ImageCache::pathFor(const QString &url) const
+{
+    const QByteArray hash = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return folder() + QLatin1Char('/') + QString::fromLatin1(hash.left(40));
+}
+
+QCoro::Task<std::optional<QString>> ImageCache::fetch(QString url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (url.isEmpty() || !parsed.isValid() || parsed.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        co_return std::nullopt;
+
+    const QString path = pathFor(url);
+    if (QFileInfo(path).isFile())
+        co_return path;
+
+    if (auto it = m_pending.constFind(url); it != m_pending.cend()) {
+        std::shared_ptr<ImageDownload> shared = *it;
+        if (!shared->done)
+            co_await qCoro(shared.get(), &ImageDownload::finished);
+        co_return shared->result;
+    }
+
+    auto pending = std::make_shared<ImageDownload>();
+    m_pending.insert(url, pending);
+    QPointer<ImageCache> self(this);
+    // Through a local: GCC 12 mishandles assigning a co_await result straight into a member.
+    std::optional<QString> result = co_await download(url, path);
+    pending->result = result;
+    pending->done = true;
+    if (self)
+        m_pending.remove(url);
+    emit pending->finished();
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> ImageCache::download(QString url, QString path)
+{
+    QNetworkRequest request{QUrl(url)};
+    // Images are plain public files: no service headers travel with them.
+    request.setTransferTimeout(30000);
+    std::unique_ptr<QNetworkReply> reply(network().get(request));
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get()](qint64 got, qint64 total) {
+        if (got > kMaxImageBytes || total > kMaxImageBytes)
+            r->abort();
+    });
+    co_await reply.get();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
+        co_return std::nullopt;
+    const QByteArray bytes = reply->readAll();
+
+    // Only something the decoder recognises is kept.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (QImageReader(&buffer).format().isEmpty())
+        co_return std::nullopt;
+
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        co_return std::nullopt;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        co_return std::nullopt;
+    co_return path;
+}
+
+QCoro::Task<> ImageCache::clear()
+{
+    QDir(folder()).removeRecursively();
+    ++m_generation;
+    emit cleared();
+    co_return;
+}
+
+ImageRequest::ImageRequest(QObject *parent) : QObject(parent)
+{
+    connect(&ImageCache::instance(), &ImageCache::cleared, this, [this] {
+        if (!m_url.isEmpty())
+            load();
+    });
+}
+
+void ImageRequest::setUrl(const QString &url)
+{
+    if (url == m_url && m_status != Status::failed)
+        return;
+    m_url = url;
+    emit urlChanged();
+    load();
+}
+
+void ImageRequest::decodeFailed()
+{
+    setStatus(Status::failed);
+}
+
+void ImageRequest::setStatus(Status status, const QUrl &source)
+{
+    m_status = status;
+    m_source = source;
+    emit statusChanged();
+}
+
+QCoro::Task<> ImageRequest::load()
+{
+    const int request = ++m_request;
+    if (m_url.isEmpty()) {
+        setStatus(Status::failed);
+        co_return;
+    }
+    setStatus(Status::loading);
+    QPointer<ImageRequest> self(this);
+    ImageCache &cache = ImageCache::instance();
+    const std::optional<QString> path = co_await cache.fetch(m_url);
+    // Gone, or pointed at another image meanwhile.
+    if (!self || request != m_request)
+        co_return;
+    if (!path) {
+        setStatus(Status::failed);
+        co_return;
+    }
+    QUrl source = QUrl::fromLocalFile(*path);
+    source.setFragment(QString::number(cache.generation()));
+    setStatus(Status::ready, source);
+}
+
+} // namespace lu

@@ -1,0 +1,108 @@
+// Network images downloaded once and kept on disk; Qt Quick decodes the files off the UI thread at the size shown.
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace lu {
+
+// One download that several waiters share.
+class ImageDownload : public QObject
+{
+    Q_OBJECT
+public:
+    bool done = false;
+    std::optional<QString> result;
+signals:
+    void finished();
+};
+
+class ImageCache : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // Changes when the caches are cleared; images on screen reload because their source changes with it.
+    Q_PROPERTY(int generation READ generation NOTIFY cleared)
+
+public:
+    static constexpr qint64 kMaxImageBytes = 20 * 1024 * 1024;
+
+    static ImageCache &instance();
+    static ImageCache *create(QQmlEngine *, QJSEngine *);
+    // folder: where downloaded images live (tests); default the user's cache folder + "/images".
+    explicit ImageCache(std::optional<QString> folder = std::nullopt, QObject *parent = nullptr);
+
+    // The local file of an image URL, downloading it first when needed; none when it cannot be had.
+    // Only http and https are fetched; concurrent requests for one URL share one download.
+    QCoro::Task<std::optional<QString>> fetch(QString url);
+    // The file an URL is kept in, whether or not it exists yet.
+    QString pathFor(const QString &url) const;
+
+    // Empties the disk cache and makes every image on screen load again.
+    QCoro::Task<> clear();
+    int generation() const { return m_generation; }
+
+signals:
+    void cleared();
+
+private:
+    QCoro::Task<std::optional<QString>> download(QString url, QString path);
+    QString folder() const;
+
+    std::optional<QString> m_folder;
+    int m_generation = 0;
+    QHash<QString, std::shared_ptr<ImageDownload>> m_pending;
+};
+
+// One image on screen: the QML side of PosterImage binds its file and state to this.
+class ImageRequest : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QUrl source READ source NOTIFY statusChanged)
+
+public:
+    enum class Status { loading, ready, failed };
+    Q_ENUM(Status)
+
+    explicit ImageRequest(QObject *parent = nullptr);
+
+    QString url() const { return m_url; }
+    void setUrl(const QString &url);
+    Status status() const { return m_status; }
+    // file:// URL of the downloaded image, tagged with the cache generation so a clear reloads it.
+    QUrl source() const { return m_source; }
+
+    // The decoder could not read the file: shown as failed.
+    Q_INVOKABLE void decodeFailed();
+
+signals:
+    void urlChanged();
+    void statusChanged();
+
+private:
+    QCoro::Task<> load();
+    void setStatus(Status status, const QUrl &source = {});
+
+    QString m_url;
+    Status m_status = Status::failed;
+    QUrl m_source;
+    int m_request = 0;
+};
+
+} // namespace lu
