@@ -75,6 +75,9 @@ class ImageRequest : public QObject
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     Q_PROPERTY(QUrl source READ source NOTIFY statusChanged)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY statusChanged)
+    Q_PROPERTY(bool ready READ isReady NOTIFY statusChanged)
+    Q_PROPERTY(bool failed READ isFailed NOTIFY statusChanged)
 
 public:
     enum class Status { loading, ready, failed };
@@ -85,6 +88,9 @@ public:
     QString url() const { return m_url; }
     void setUrl(const QString &url);
     Status status() const { return m_status; }
+    bool isLoading() const { return m_status == Status::loading; }
+    bool isReady() const { return m_status == Status::ready; }
+    bool isFailed() const { return m_status == Status::failed; }
     // file:// URL of the downloaded image, tagged with the cache generation so a clear reloads it.
     QUrl source() const { return m_source; }
 

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import Lumora
+
+// A listing loaded page after page; the next page is asked for 500 pixels before the end.
+Item {
+    id: root
+    // A PaginatedMediaGridState whose listing is set by the page that shows the grid.
+    required property PaginatedMediaGridState pager
+    property int columns: 3
+    signal opened(var item)
+
+    readonly property real cardWidth: Math.floor((width - 32 - (columns - 1) * 12) / columns)
+
+    Component.onCompleted: pager.loadMore()
+
+    GridView {
+        id: grid
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.topMargin: 16
+        visible: root.pager.count > 0
+        model: root.pager
+        cellWidth: root.cardWidth + 12
+        cellHeight: Math.round(root.cardWidth / 0.52) + 16
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        onContentYChanged: root.pager.scrolled(contentY - originY, Math.max(0, contentHeight - height))
+        onContentHeightChanged: root.pager.scrolled(contentY - originY, Math.max(0, contentHeight - height))
+
+        // The model's "item" role fills the card's required item.
+        delegate: PosterCard {
+            width: root.cardWidth
+            onOpened: (i) => root.opened(i)
+        }
+
+        footer: Item {
+            width: grid.width - 16
+            height: root.pager.hasMore ? 72 : 16
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: root.pager.hasMore && !root.pager.error
+                running: visible
+                width: 32
+                height: 32
+            }
+            TextButton {
+                anchors.centerIn: parent
+                visible: root.pager.hasMore && root.pager.error
+                text: qsTr("common.retry")
+                onClicked: root.pager.loadMore()
+            }
+        }
+    }
+
+    // Nothing loaded yet: one centred state.
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: root.pager.count === 0 && root.pager.loading
+        running: visible
+    }
+    TextButton {
+        anchors.centerIn: parent
+        visible: root.pager.count === 0 && !root.pager.loading && root.pager.error
+        text: qsTr("common.retry")
+        onClicked: root.pager.loadMore()
+    }
+    AppText {
+        anchors.centerIn: parent
+        visible: root.pager.count === 0 && !root.pager.loading && !root.pager.error
+        text: qsTr("common.nothing_here")
+        color: AppTheme.palette.textMuted
+    }
+}

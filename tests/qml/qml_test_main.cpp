@@ -1,0 +1,126 @@
+// Qt Quick tests of the shared views, against a real HTTP server on loopback serving a listing and posters.
+#include "core/api_client.h"
+#include "core/localization.h"
+#include "models/media_item.h"
+#include "fake_service.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QQmlContext>
+#include <QTemporaryDir>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+#include <boost/json/parse.hpp>
+
+using lumora::test::FakeRequest;
+using lumora::test::FakeResponse;
+using lumora::test::FakeService;
+
+namespace {
+
+QByteArray poster(int id)
+{
+    QImage image(200, 300, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((id * 37) % 360, 160, 200));
+    QPainter p(&image);
+    p.setPen(Qt::white);
+    QFont f;
+    f.setPixelSize(48);
+    p.setFont(f);
+    p.drawText(image.rect(), Qt::AlignCenter, QString::number(id));
+    p.end();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+} // namespace
+
+// What the QML tests reach: the server's request count and records built from JSON text.
+class Fixture : public QObject
+{
+    Q_OBJECT
+public:
+    FakeService service;
+
+    Q_INVOKABLE int requestCount() const { return service.requestCount(); }
+    Q_INVOKABLE int imageRequests() const
+    {
+        int n = 0;
+        for (const FakeRequest &r : service.requests())
+            n += r.path.startsWith(QLatin1String("/img/")) ? 1 : 0;
+        return n;
+    }
+    Q_INVOKABLE QVariant mediaItem(const QString &json) const
+    {
+        const auto value = boost::json::parse(json.toStdString());
+        return QVariant::fromValue(lu::MediaItem::fromJson(value.as_object()));
+    }
+    Q_INVOKABLE QString screenshotDir() const { return qEnvironmentVariable("LUMORA_SCREENSHOT_DIR"); }
+    Q_INVOKABLE QString imageUrl(int id) const
+    {
+        return service.url(QStringLiteral("/img/%1.png").arg(id)).toString();
+    }
+};
+
+class Setup : public QObject
+{
+    Q_OBJECT
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        m_fixture = new Fixture;
+        FakeService &s = m_fixture->service;
+        const QString base = s.url({}).toString();
+        s.onPrefix("GET", QStringLiteral("/img/"), [](const FakeRequest &r) {
+            FakeResponse answer = FakeResponse::empty().withHeader("Content-Type", "image/png");
+            answer.body = poster(r.path.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0).toInt());
+            return answer;
+        });
+        // Two full pages of movies, then an empty one.
+        s.onRequest([](const FakeRequest &r) { return r.path == QLatin1String("/api/v1/movies"); },
+                    [base](const FakeRequest &r) {
+                        const int page = r.query.queryItemValue(QStringLiteral("page")).toInt();
+                        QByteArray body = "{\"data\":[";
+                        for (int i = 0; page <= 2 && i < 21; ++i) {
+                            const int id = (page - 1) * 21 + i + 1;
+                            body += (i ? "," : "") + QStringLiteral(R"({"id":%1,"type":"%2","title":"Title %1","poster_url":"%3/img/%1.png","rating":%4,"year":2020,"is_free":%5})")
+                                                         .arg(id)
+                                                         .arg(id % 3 ? "movie" : "series")
+                                                         .arg(base)
+                                                         .arg(5 + (id % 50) / 10.0)
+                                                         .arg(id % 4 ? "false" : "true")
+                                                         .toUtf8();
+                        }
+                        return FakeResponse::json(body + "]}");
+                    });
+        lu::ApiClient::instance().setBaseUrl(s.url(QStringLiteral("/api/v1")));
+        engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture);
+
+        // Interface texts in English, from the real tables.
+        m_l10n = new lu::Localization(QStringLiteral(":/Lumora/assets/translations"), m_settings.filePath(QStringLiteral("p.ini")));
+        m_l10n->initialize();
+        m_l10n->setLanguage(QStringLiteral("en"));
+        m_l10n->attachEngine(engine);
+        lu::Localization::setInstance(m_l10n);
+    }
+    void cleanupTestCase()
+    {
+        lu::Localization::setInstance(nullptr);
+        delete m_l10n;
+        delete m_fixture;
+    }
+
+private:
+    Fixture *m_fixture = nullptr;
+    lu::Localization *m_l10n = nullptr;
+    QTemporaryDir m_settings;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(views, Setup)
+#include "qml_test_main.moc"
