@@ -4,6 +4,7 @@
 #include "core/localization.h"
 #include "core/system_color_scheme.h"
 #include "core/theme.h"
+#include "providers/home_provider.h"
 #include "providers/theme_provider.h"
 
 #include <QPointer>
@@ -30,6 +31,7 @@ const std::vector<LumoraApp::Holder> &LumoraApp::holders()
 {
     static const std::vector<Holder> table{
         entry<ThemeProvider>(1, [](ThemeProvider *p) { p->load(); }),
+        entry<HomeProvider>(3, [](HomeProvider *p) { p->load(); }),
     };
     return table;
 }

@@ -1,0 +1,124 @@
+#include "home_provider.h"
+
+#include "app/lumora_app.h"
+#include "core/api_client.h"
+#include "core/localization.h"
+#include "models/json_reader.h"
+#include "services/catalog_repository.h"
+
+#include <QDebug>
+#include <QJSEngine>
+#include <QPointer>
+
+namespace lu {
+
+HomeProvider::HomeProvider(QObject *parent) : HomeProvider(CatalogRepository::instance(), parent) {}
+
+HomeProvider::HomeProvider(CatalogRepository &repository, QObject *parent) : QObject(parent), m_repository(repository) {}
+
+HomeProvider *HomeProvider::create(QQmlEngine *, QJSEngine *)
+{
+    auto *p = LumoraApp::instance()->holder<HomeProvider>();
+    QJSEngine::setObjectOwnership(p, QJSEngine::CppOwnership);
+    return p;
+}
+
+QCoro::Task<> HomeProvider::load(bool force)
+{
+    if (m_state == LoadState::loading)
+        co_return;
+    if (m_feed && !force)
+        co_return;
+    QPointer<HomeProvider> self(this);
+    CatalogRepository &repository = m_repository;
+
+    if (!m_feed) {
+        std::optional<HomeFeed> cached = co_await repository.cachedHome();
+        if (!self)
+            co_return;
+        if (cached && !m_feed) {
+            m_feed = std::move(cached);
+            m_state = LoadState::ready;
+            emit changed();
+        }
+    }
+    if (!m_feed) {
+        m_state = LoadState::loading;
+        m_error.clear();
+        emit changed();
+    }
+
+    std::optional<HomeFeed> fresh;
+    std::exception_ptr failure;
+    try {
+        fresh = co_await repository.home();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (fresh) {
+        m_feed = std::move(fresh);
+        m_state = LoadState::ready;
+        m_error.clear();
+    } else if (!m_feed) {
+        m_error = friendly(failure);
+        m_state = LoadState::error;
+    }
+    emit changed();
+}
+
+QString HomeProvider::friendly(const std::exception_ptr &failure)
+{
+    QString text;
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const ApiError &e) {
+        text = QStringLiteral("request failed (kind %1, status %2) %3").arg(int(e.kind())).arg(e.status()).arg(e.detail());
+    } catch (const ParseError &e) {
+        text = e.message();
+    } catch (const std::exception &e) {
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+        text = QStringLiteral("unknown failure");
+    }
+    qDebug().noquote() << "HomeProvider error: " + text;
+    const QString key = QStringLiteral("common.cannot_reach_server");
+    const Localization *l10n = Localization::instance();
+    return l10n ? l10n->text(key) : key;
+}
+
+QString HomeProvider::railTitle(const ContentRail &rail)
+{
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("recent_updates"), QStringLiteral("home.recent_updates")},
+        {QStringLiteral("trending_movies"), QStringLiteral("home.trending_movies")},
+        {QStringLiteral("trending_series"), QStringLiteral("home.trending_series")},
+        {QStringLiteral("new_movies"), QStringLiteral("home.new_releases")},
+        {QStringLiteral("top_rated"), QStringLiteral("home.top_rated")},
+        {QStringLiteral("popular_series"), QStringLiteral("home.popular_series")},
+    };
+    const auto it = keys.constFind(rail.key());
+    if (it == keys.cend())
+        return rail.title();
+    const Localization *l10n = Localization::instance();
+    return l10n ? l10n->text(*it) : *it;
+}
+
+QString HomeProvider::railTitle(const QVariant &rail)
+{
+    return railTitle(rail.value<ContentRail>());
+}
+
+QString HomeProvider::railSort(const QString &key)
+{
+    if (key == QLatin1String("recent_updates"))
+        return QStringLiteral("updated");
+    if (key == QLatin1String("top_rated") || key == QLatin1String("popular_series")
+        || key == QLatin1String("trending_movies") || key == QLatin1String("trending_series"))
+        return QStringLiteral("rating");
+    return {};
+}
+
+} // namespace lu

@@ -1,0 +1,148 @@
+// The home feed holder: cache first, then the network, and what a failure does in each state.
+#include "core/api_client.h"
+#include "core/json_cache.h"
+#include "providers/home_provider.h"
+#include "services/catalog_repository.h"
+#include "await.h"
+#include "fake_service.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <boost/json/parse.hpp>
+
+#include <memory>
+
+using namespace lu;
+using lumora::test::await;
+using lumora::test::FakeResponse;
+using lumora::test::FakeService;
+
+namespace {
+
+const QByteArray kFeed = R"({"featured":{"id":1,"title":"F"},"rails":[{"key":"top_rated","items":[{"id":2}]}]})";
+const QByteArray kOtherFeed = R"({"rails":[{"key":"x","title":"X","items":[{"id":3}]},{"key":"y","items":[]}]})";
+
+} // namespace
+
+class HomeProviderTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<JsonCache> m_cache;
+    std::unique_ptr<CatalogRepository> m_repo;
+
+    void serviceDown() { m_service->on("GET", QStringLiteral("/api/v1/home"), FakeResponse::json("{}", 503)); }
+    void serviceServes(const QByteArray &feed) { m_service->on("GET", QStringLiteral("/api/v1/home"), FakeResponse::json(feed)); }
+
+private slots:
+    void init()
+    {
+        m_service = std::make_unique<FakeService>();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_cache = std::make_unique<JsonCache>(m_dir->path());
+        ApiClient::instance().setBaseUrl(m_service->url(QStringLiteral("/api/v1")));
+        m_repo = std::make_unique<CatalogRepository>(ApiClient::instance(), *m_cache);
+    }
+
+    void nothingCachedAndNoNetworkShowsTheErrorThenRetries()
+    {
+        serviceDown();
+        HomeProvider home(*m_repo);
+        QCOMPARE(home.loadState(), LoadState::idle);
+        QList<LoadState> seen;
+        connect(&home, &HomeProvider::changed, this, [&] { seen << home.loadState(); });
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^HomeProvider error: ")));
+        await(home.load());
+        QCOMPARE(seen, (QList<LoadState>{LoadState::loading, LoadState::error}));
+        QCOMPARE(home.errorText(), QStringLiteral("common.cannot_reach_server"));
+        QVERIFY(!home.feed());
+
+        // Retry passes through loading again and then shows the feed.
+        serviceServes(kFeed);
+        seen.clear();
+        await(home.load(true));
+        QCOMPARE(seen, (QList<LoadState>{LoadState::loading, LoadState::ready}));
+        QVERIFY(home.errorText().isEmpty());
+        QCOMPARE(home.feed()->rails().size(), 1);
+    }
+
+    void cachedFeedShowsWithoutAnError()
+    {
+        serviceServes(kFeed);
+        await(m_repo->home()); // leaves the answer in the cache
+        serviceDown();
+        HomeProvider home(*m_repo);
+        QList<LoadState> seen;
+        connect(&home, &HomeProvider::changed, this, [&] { seen << home.loadState(); });
+        await(home.load());
+        QVERIFY(!seen.contains(LoadState::loading));
+        QCOMPARE(home.loadState(), LoadState::ready);
+        QVERIFY(home.errorText().isEmpty());
+        QVERIFY(home.feed()->featured());
+    }
+
+    void failedRefreshKeepsTheFeed()
+    {
+        serviceServes(kFeed);
+        HomeProvider home(*m_repo);
+        await(home.load());
+        QCOMPARE(home.loadState(), LoadState::ready);
+        const int requests = m_service->requestCount();
+
+        // Without force, a held feed is enough.
+        await(home.load());
+        QCOMPARE(m_service->requestCount(), requests);
+
+        serviceDown();
+        await(home.load(true));
+        QCOMPARE(home.loadState(), LoadState::ready);
+        QVERIFY(home.feed()->featured());
+        QVERIFY(home.errorText().isEmpty());
+
+        serviceServes(kOtherFeed);
+        await(home.load(true));
+        QVERIFY(!home.feed()->featured());
+        QCOMPARE(home.feed()->rails().size(), 2);
+    }
+
+    void loadingBlocksASecondLoad()
+    {
+        m_service->on("GET", QStringLiteral("/api/v1/home"), FakeResponse::json(kFeed).withDelay(150));
+        HomeProvider home(*m_repo);
+        auto first = home.load();
+        QTRY_COMPARE(home.loadState(), LoadState::loading);
+        await(home.load(true));
+        await(std::move(first));
+        QCOMPARE(m_service->requestCount(), 1);
+    }
+
+    void railRules_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("sort");
+        QTest::newRow("recent_updates") << "recent_updates" << "home.recent_updates" << "updated";
+        QTest::newRow("trending_movies") << "trending_movies" << "home.trending_movies" << "rating";
+        QTest::newRow("trending_series") << "trending_series" << "home.trending_series" << "rating";
+        QTest::newRow("new_movies") << "new_movies" << "home.new_releases" << "";
+        QTest::newRow("top_rated") << "top_rated" << "home.top_rated" << "rating";
+        QTest::newRow("popular_series") << "popular_series" << "home.popular_series" << "rating";
+        QTest::newRow("unknown") << "staff_picks" << "From the service" << "";
+    }
+    void railRules()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, title);
+        QFETCH(QString, sort);
+        const auto json = boost::json::parse(QStringLiteral(R"({"key":"%1","title":"From the service"})").arg(key).toStdString());
+        QCOMPARE(HomeProvider::railTitle(ContentRail::fromJson(json.as_object())), title);
+        QCOMPARE(HomeProvider::railSort(key), sort);
+    }
+};
+
+QTEST_GUILESS_MAIN(HomeProviderTest)
+#include "home_provider_test.moc"
