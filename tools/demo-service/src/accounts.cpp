@@ -1,0 +1,507 @@
+#include "accounts.h"
+
+#include "database.h"
+#include "http_util.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+
+namespace demo {
+
+namespace {
+
+constexpr int kKdfIterations = 20000;
+constexpr std::int64_t kCodeLifetime = 15 * 60;
+// At most this many codes per address per window; more is answered 429.
+constexpr int kSendsPerWindow = 2;
+constexpr std::int64_t kSendWindow = 60;
+constexpr int kMinPassword = 8;
+
+std::int64_t now() { return QDateTime::currentSecsSinceEpoch(); }
+
+QByteArray randomBytes(int n)
+{
+    QByteArray out(n, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(out.data()), n / 4);
+    return out;
+}
+
+QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iterations)
+{
+    const QByteArray utf8 = password.toUtf8();
+    QByteArray key(32, '\0');
+    if (iterations < 1
+        || PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                             int(salt.size()), iterations, EVP_sha256(), int(key.size()),
+                             reinterpret_cast<unsigned char *>(key.data()))
+            != 1)
+        return {};
+    return key;
+}
+
+QString hashPassword(const QString &password, const QByteArray &salt)
+{
+    const QByteArray key = pbkdf2(password, salt, kKdfIterations);
+    return QStringLiteral("pbkdf2-sha256$%1$%2").arg(kKdfIterations).arg(QString::fromLatin1(key.toHex()));
+}
+
+bool passwordMatches(const QString &password, const QString &stored, const QString &saltHex)
+{
+    const QStringList parts = stored.split(u'$');
+    if (parts.size() != 3)
+        return false;
+    const QByteArray key = pbkdf2(password, QByteArray::fromHex(saltHex.toLatin1()), parts[1].toInt());
+    const QByteArray expected = QByteArray::fromHex(parts[2].toLatin1());
+    // Compare without an early exit.
+    if (key.isEmpty() || key.size() != expected.size())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < key.size(); ++i)
+        diff |= static_cast<unsigned char>(key[i] ^ expected[i]);
+    return diff == 0;
+}
+
+// Only the digest of a token is stored; the database alone cannot sign anyone in.
+QString tokenDigest(const QByteArray &token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex());
+}
+
+QString issueToken(std::int64_t userId)
+{
+    QByteArray token = randomBytes(32).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    Statement("INSERT INTO tokens (token_hash, user_id, created_at) VALUES (?, ?, ?)")
+        .bind(1, tokenDigest(token))
+        .bind(2, userId)
+        .bind(3, now())
+        .run();
+    return QString::fromLatin1(token);
+}
+
+bool validEmail(const QString &email)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s.]+$)"));
+    return email.size() <= 254 && re.match(email).hasMatch();
+}
+
+struct UserRow {
+    std::int64_t id = 0;
+    QString name;
+    QString email;
+    std::optional<QString> phone;
+    QString hash;
+    QString salt;
+    bool verified = false;
+    bool blocked = false;
+    std::optional<QString> planName;
+    std::optional<std::int64_t> endsAt;
+};
+
+const char *kUserColumns =
+    "SELECT id, name, email, phone, password_hash, password_salt, verified, blocked, plan_name, subscription_ends_at "
+    "FROM users ";
+
+UserRow readUser(const Statement &s)
+{
+    UserRow u;
+    u.id = s.integer(0);
+    u.name = s.text(1);
+    u.email = s.text(2);
+    u.phone = s.optionalText(3);
+    u.hash = s.text(4);
+    u.salt = s.text(5);
+    u.verified = s.integer(6) != 0;
+    u.blocked = s.integer(7) != 0;
+    u.planName = s.optionalText(8);
+    if (!s.isNull(9))
+        u.endsAt = s.integer(9);
+    return u;
+}
+
+std::optional<UserRow> userByEmail(const QString &email)
+{
+    Statement s((std::string(kUserColumns) + "WHERE email = ?").c_str());
+    s.bind(1, email);
+    if (!s.step())
+        return std::nullopt;
+    return readUser(s);
+}
+
+std::optional<UserRow> userById(std::int64_t id)
+{
+    Statement s((std::string(kUserColumns) + "WHERE id = ?").c_str());
+    s.bind(1, id);
+    if (!s.step())
+        return std::nullopt;
+    return readUser(s);
+}
+
+json::object userJson(const UserRow &u)
+{
+    json::object o{{"id", u.id},
+                   {"name", js(u.name)},
+                   {"email", js(u.email)},
+                   {"phone", jsOrNull(u.phone)},
+                   {"is_verified", u.verified}};
+    const bool active = u.endsAt && *u.endsAt > now();
+    o["is_subscribed"] = active;
+    if (u.planName && u.endsAt) {
+        o["subscription"] = json::object{
+            {"status", active ? "active" : "expired"},
+            {"is_active", active},
+            {"ends_at", js(QDateTime::fromSecsSinceEpoch(*u.endsAt, Qt::UTC).toString(Qt::ISODate))},
+            {"plan", json::object{{"name", js(*u.planName)}}}};
+    } else {
+        o["subscription"] = nullptr;
+    }
+    return o;
+}
+
+QString normalEmail(const json::object &body)
+{
+    return stringField(body, "email").value_or(QString()).trimmed().toLower();
+}
+
+Text T(const char *fa, const char *en) { return {QString::fromUtf8(fa), QString::fromUtf8(en)}; }
+
+// Adds the password rules' failures under "password".
+void checkNewPassword(const httplib::Request &req, const json::object &body, Validation &errors)
+{
+    const auto password = stringField(body, "password");
+    if (!password || password->isEmpty()) {
+        errors.add("password", pick(req, T("رمز عبور الزامی است.", "The password field is required.")));
+        return;
+    }
+    if (password->size() < kMinPassword)
+        errors.add("password", pick(req, T("رمز عبور باید دست‌کم ۸ نویسه باشد.", "The password must be at least 8 characters.")));
+    if (stringField(body, "password_confirmation") != password)
+        errors.add("password", pick(req, T("تکرار رمز عبور مطابقت ندارد.", "The password confirmation does not match.")));
+}
+
+} // namespace
+
+Accounts::Accounts(QString codesFolder) : m_codes(std::move(codesFolder)) { QDir().mkpath(m_codes); }
+
+std::optional<std::int64_t> Accounts::authenticate(const httplib::Request &req, httplib::Response &res)
+{
+    const std::string header = req.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    if (header.size() > prefix.size() && header.compare(0, prefix.size(), prefix) == 0) {
+        Statement s("SELECT users.id, users.blocked FROM tokens JOIN users ON users.id = tokens.user_id "
+                    "WHERE tokens.token_hash = ?");
+        s.bind(1, tokenDigest(QByteArray::fromStdString(header.substr(prefix.size()))));
+        if (s.step()) {
+            if (s.integer(1)) {
+                sendJson(res, 403, json::object{{"message", js(pick(req, T("حساب شما مسدود شده است.", "Your account has been blocked.")))},
+                                                {"code", "account_blocked"}});
+                return std::nullopt;
+            }
+            return s.integer(0);
+        }
+    }
+    sendMessage(res, 401, QStringLiteral("Unauthenticated."));
+    return std::nullopt;
+}
+
+bool Accounts::setBlocked(const QString &email, bool blocked)
+{
+    Statement s("UPDATE users SET blocked = ? WHERE email = ?");
+    s.bind(1, blocked ? 1 : 0).bind(2, email.trimmed().toLower()).run();
+    return sqlite3_changes(Database::connection()) > 0;
+}
+
+void Accounts::seedDemoAccounts()
+{
+    struct Demo {
+        const char *email, *name;
+        bool subscribed;
+    };
+    const Demo demos[] = {{"demo@lumora.local", "کاربر نمایشی", true}, {"free@lumora.local", "کاربر رایگان", false}};
+    for (const Demo &d : demos) {
+        if (userByEmail(QString::fromLatin1(d.email)))
+            continue;
+        const QByteArray salt = randomBytes(16);
+        Statement s("INSERT INTO users (name, email, password_hash, password_salt, verified, plan_name, "
+                    "subscription_ends_at, created_at) VALUES (?, ?, ?, ?, 1, ?, ?, ?)");
+        s.bind(1, QString::fromUtf8(d.name))
+            .bind(2, QString::fromLatin1(d.email))
+            .bind(3, hashPassword(QStringLiteral("demo12345"), salt))
+            .bind(4, QString::fromLatin1(salt.toHex()));
+        if (d.subscribed)
+            s.bind(5, QStringLiteral("اشتراک یک‌ساله")).bind(6, now() + 365 * 86400);
+        else
+            s.bindNull(5).bindNull(6);
+        s.bind(7, now()).run();
+    }
+}
+
+void Accounts::registerRoutes(httplib::Server &server, const std::string &p)
+{
+    using httplib::Request;
+    using httplib::Response;
+
+    // Rate-limited: false (and a 429 answer when res is given) when the address had too many codes lately.
+    auto sendCode = [this](const Request &req, Response *res, const QString &email, const char *purpose) {
+        Transaction tx;
+        Statement count("SELECT COUNT(*) FROM code_sends WHERE email = ? AND sent_at > ?");
+        count.bind(1, email).bind(2, now() - kSendWindow);
+        count.step();
+        if (count.integer(0) >= kSendsPerWindow) {
+            if (res) {
+                res->set_header("Retry-After", std::to_string(kSendWindow));
+                sendMessage(*res, 429, pick(req, T("درخواست‌ها زیاد است. یک دقیقه دیگر دوباره تلاش کنید.",
+                                                   "Too many requests. Please wait a minute and try again.")));
+            }
+            return false;
+        }
+        const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QChar(u'0'));
+        Statement("INSERT OR REPLACE INTO codes (email, purpose, code, created_at) VALUES (?, ?, ?, ?)")
+            .bind(1, email)
+            .bind(2, QString::fromLatin1(purpose))
+            .bind(3, code)
+            .bind(4, now())
+            .run();
+        Statement("INSERT INTO code_sends (email, sent_at) VALUES (?, ?)").bind(1, email).bind(2, now()).run();
+        Statement("DELETE FROM code_sends WHERE sent_at < ?").bind(1, now() - 3600).run();
+        tx.commit();
+
+        // The "mail": the log and a file per address.
+        std::fprintf(stderr, "[mail] %s code for %s: %s\n", purpose, qPrintable(email), qPrintable(code));
+        std::fflush(stderr);
+        QString safe = email;
+        safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9@._+-]")), QStringLiteral("_"));
+        QSaveFile file(m_codes + u'/' + safe + QStringLiteral(".txt"));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(code.toLatin1() + '\n');
+            file.commit();
+        }
+        return true;
+    };
+
+    // The code if it is the latest one of that purpose for the address and still fresh.
+    auto takeCode = [](const QString &email, const char *purpose, const QString &code) {
+        Statement s("SELECT code, created_at FROM codes WHERE email = ? AND purpose = ?");
+        s.bind(1, email).bind(2, QString::fromLatin1(purpose));
+        if (!s.step() || s.text(0) != code.trimmed() || s.integer(1) + kCodeLifetime < now())
+            return false;
+        Statement("DELETE FROM codes WHERE email = ? AND purpose = ?").bind(1, email).bind(2, QString::fromLatin1(purpose)).run();
+        return true;
+    };
+
+    auto requireEmail = [](const Request &req, const QString &email, Validation &errors) {
+        if (email.isEmpty())
+            errors.add("email", pick(req, T("ایمیل الزامی است.", "The email field is required.")));
+        else if (!validEmail(email))
+            errors.add("email", pick(req, T("ایمیل معتبر نیست.", "The email must be a valid email address.")));
+    };
+
+    server.Post(p + "/auth/register", [=](const Request &req, Response &res) {
+        const json::object body = bodyObject(req);
+        const QString name = stringField(body, "name").value_or(QString()).trimmed();
+        const QString email = normalEmail(body);
+        Validation errors;
+        if (name.isEmpty())
+            errors.add("name", pick(req, T("نام الزامی است.", "The name field is required.")));
+        else if (name.size() > 100)
+            errors.add("name", pick(req, T("نام طولانی است.", "The name may not be greater than 100 characters.")));
+        requireEmail(req, email, errors);
+        const auto existing = errors.has("email") ? std::nullopt : userByEmail(email);
+        if (existing && existing->verified)
+            errors.add("email", pick(req, T("این ایمیل قبلاً ثبت شده است.", "The email has already been taken.")));
+        checkNewPassword(req, body, errors);
+        if (!errors.empty())
+            return errors.send(res);
+
+        const QByteArray salt = randomBytes(16);
+        const QString hash = hashPassword(*stringField(body, "password"), salt);
+        if (existing) {
+            // An unfinished registration is taken over by the newer one.
+            Statement("UPDATE users SET name = ?, password_hash = ?, password_salt = ? WHERE id = ?")
+                .bind(1, name).bind(2, hash).bind(3, QString::fromLatin1(salt.toHex())).bind(4, existing->id).run();
+        } else {
+            Statement("INSERT INTO users (name, email, password_hash, password_salt, created_at) VALUES (?, ?, ?, ?, ?)")
+                .bind(1, name).bind(2, email).bind(3, hash).bind(4, QString::fromLatin1(salt.toHex())).bind(5, now()).run();
+        }
+        if (!sendCode(req, &res, email, "verify"))
+            return;
+        sendJson(res, 201, json::object{{"message", js(pick(req, T("کد تأیید به ایمیل شما فرستاده شد.", "A verification code has been sent to your email.")))},
+                                        {"email", js(email)}});
+    });
+
+    server.Post(p + "/auth/verify", [=](const Request &req, Response &res) {
+        const json::object body = bodyObject(req);
+        const QString email = normalEmail(body);
+        const QString code = stringField(body, "code").value_or(QString());
+        Validation errors;
+        requireEmail(req, email, errors);
+        if (code.trimmed().isEmpty())
+            errors.add("code", pick(req, T("کد الزامی است.", "The code field is required.")));
+        if (!errors.empty())
+            return errors.send(res);
+        const auto user = userByEmail(email);
+        if (!user || !takeCode(email, "verify", code)) {
+            errors.add("code", pick(req, T("کد نادرست است یا منقضی شده است.", "The code is invalid or has expired.")));
+            return errors.send(res);
+        }
+        Statement("UPDATE users SET verified = 1 WHERE id = ?").bind(1, user->id).run();
+        const QString token = issueToken(user->id);
+        sendJson(res, 200, json::object{{"token", js(token)}, {"user", userJson(*userById(user->id))}});
+    });
+
+    server.Post(p + "/auth/resend", [=](const Request &req, Response &res) {
+        const QString email = normalEmail(bodyObject(req));
+        Validation errors;
+        requireEmail(req, email, errors);
+        const auto user = errors.empty() ? userByEmail(email) : std::nullopt;
+        if (errors.empty() && !user)
+            errors.add("email", pick(req, T("حسابی با این ایمیل پیدا نشد.", "We can't find a user with that email address.")));
+        else if (user && user->verified)
+            errors.add("email", pick(req, T("این حساب قبلاً تأیید شده است.", "This account is already verified.")));
+        if (!errors.empty())
+            return errors.send(res);
+        if (sendCode(req, &res, email, "verify"))
+            sendMessage(res, 200, pick(req, T("کد تازه فرستاده شد.", "A new code has been sent.")));
+    });
+
+    server.Post(p + "/auth/login", [=](const Request &req, Response &res) {
+        const json::object body = bodyObject(req);
+        const QString email = normalEmail(body);
+        const QString password = stringField(body, "password").value_or(QString());
+        Validation errors;
+        requireEmail(req, email, errors);
+        if (password.isEmpty())
+            errors.add("password", pick(req, T("رمز عبور الزامی است.", "The password field is required.")));
+        if (!errors.empty())
+            return errors.send(res);
+        const auto user = userByEmail(email);
+        if (!user || !passwordMatches(password, user->hash, user->salt)) {
+            errors.add("email", pick(req, T("ایمیل یا رمز عبور نادرست است.", "These credentials do not match our records.")));
+            return errors.send(res);
+        }
+        if (user->blocked) {
+            return sendJson(res, 403, json::object{{"message", js(pick(req, T("حساب شما مسدود شده است.", "Your account has been blocked.")))},
+                                                   {"code", "account_blocked"}});
+        }
+        if (!user->verified) {
+            // A fresh code unless one went out moments ago.
+            sendCode(req, nullptr, email, "verify");
+            return sendJson(res, 403, json::object{{"message", js(pick(req, T("ابتدا ایمیل خود را تأیید کنید.", "Please verify your email address first.")))},
+                                                   {"needs_verification", true},
+                                                   {"email", js(user->email)}});
+        }
+        const QString token = issueToken(user->id);
+        sendJson(res, 200, json::object{{"token", js(token)}, {"user", userJson(*user)}});
+    });
+
+    server.Post(p + "/auth/forgot-password", [=](const Request &req, Response &res) {
+        const QString email = normalEmail(bodyObject(req));
+        Validation errors;
+        requireEmail(req, email, errors);
+        if (errors.empty() && !userByEmail(email))
+            errors.add("email", pick(req, T("حسابی با این ایمیل پیدا نشد.", "We can't find a user with that email address.")));
+        if (!errors.empty())
+            return errors.send(res);
+        if (sendCode(req, &res, email, "reset"))
+            sendMessage(res, 200, pick(req, T("کد بازیابی به ایمیل شما فرستاده شد.", "A password reset code has been sent to your email.")));
+    });
+
+    server.Post(p + "/auth/reset-password", [=](const Request &req, Response &res) {
+        const json::object body = bodyObject(req);
+        const QString email = normalEmail(body);
+        const QString code = stringField(body, "code").value_or(QString());
+        Validation errors;
+        requireEmail(req, email, errors);
+        if (code.trimmed().isEmpty())
+            errors.add("code", pick(req, T("کد الزامی است.", "The code field is required.")));
+        checkNewPassword(req, body, errors);
+        if (!errors.empty())
+            return errors.send(res);
+        const auto user = userByEmail(email);
+        if (!user || !takeCode(email, "reset", code)) {
+            errors.add("code", pick(req, T("کد نادرست است یا منقضی شده است.", "The code is invalid or has expired.")));
+            return errors.send(res);
+        }
+        const QByteArray salt = randomBytes(16);
+        Transaction tx;
+        // The code proves the address, so the account counts as verified; old sessions end.
+        Statement("UPDATE users SET password_hash = ?, password_salt = ?, verified = 1 WHERE id = ?")
+            .bind(1, hashPassword(*stringField(body, "password"), salt))
+            .bind(2, QString::fromLatin1(salt.toHex()))
+            .bind(3, user->id)
+            .run();
+        Statement("DELETE FROM tokens WHERE user_id = ?").bind(1, user->id).run();
+        tx.commit();
+        sendMessage(res, 200, pick(req, T("رمز عبور تغییر کرد.", "Your password has been reset.")));
+    });
+
+    server.Get(p + "/auth/me", [](const Request &req, Response &res) {
+        const auto id = authenticate(req, res);
+        if (!id)
+            return;
+        sendJson(res, 200, json::object{{"user", userJson(*userById(*id))}});
+    });
+
+    server.Patch(p + "/auth/profile", [](const Request &req, Response &res) {
+        const auto id = authenticate(req, res);
+        if (!id)
+            return;
+        const UserRow user = *userById(*id);
+        const json::object body = bodyObject(req);
+        Validation errors;
+        const QString name = stringField(body, "name").value_or(QString()).trimmed();
+        if (name.isEmpty())
+            errors.add("name", pick(req, T("نام الزامی است.", "The name field is required.")));
+        else if (name.size() > 100)
+            errors.add("name", pick(req, T("نام طولانی است.", "The name may not be greater than 100 characters.")));
+        const QString phone = stringField(body, "phone").value_or(QString()).trimmed();
+        static const QRegularExpression phoneRe(QStringLiteral(R"(^\+?[0-9 \-]{6,20}$)"));
+        if (!phone.isEmpty() && !phoneRe.match(phone).hasMatch())
+            errors.add("phone", pick(req, T("شماره تلفن معتبر نیست.", "The phone format is invalid.")));
+        const QString password = stringField(body, "password").value_or(QString());
+        const bool changePassword = !password.isEmpty();
+        if (changePassword) {
+            const QString current = stringField(body, "current_password").value_or(QString());
+            if (current.isEmpty())
+                errors.add("current_password", pick(req, T("رمز عبور فعلی الزامی است.", "The current password field is required.")));
+            else if (!passwordMatches(current, user.hash, user.salt))
+                errors.add("current_password", pick(req, T("رمز عبور فعلی نادرست است.", "The current password is incorrect.")));
+            checkNewPassword(req, body, errors);
+        }
+        if (!errors.empty())
+            return errors.send(res);
+        Statement("UPDATE users SET name = ?, phone = ? WHERE id = ?")
+            .bind(1, name)
+            .bind(2, phone.isEmpty() ? std::optional<QString>() : std::optional<QString>(phone))
+            .bind(3, *id)
+            .run();
+        if (changePassword) {
+            const QByteArray salt = randomBytes(16);
+            Statement("UPDATE users SET password_hash = ?, password_salt = ? WHERE id = ?")
+                .bind(1, hashPassword(password, salt))
+                .bind(2, QString::fromLatin1(salt.toHex()))
+                .bind(3, *id)
+                .run();
+        }
+        sendJson(res, 200, json::object{{"user", userJson(*userById(*id))}});
+    });
+
+    server.Post(p + "/auth/logout", [](const Request &req, Response &res) {
+        if (!authenticate(req, res))
+            return;
+        const std::string header = req.get_header_value("Authorization");
+        Statement("DELETE FROM tokens WHERE token_hash = ?")
+            .bind(1, tokenDigest(QByteArray::fromStdString(header.substr(7))))
+            .run();
+        sendMessage(res, 200, QStringLiteral("Logged out."));
+    });
+}
+
+} // namespace demo

@@ -1,0 +1,33 @@
+// Accounts: registration with e-mailed codes (printed and written to files), sign-in, profile and tokens.
+#pragma once
+
+#include <httplib.h>
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace demo {
+
+class Accounts
+{
+public:
+    // Codes are also written to <codesFolder>/<email>.txt so that tests and people can read them.
+    explicit Accounts(QString codesFolder);
+
+    void registerRoutes(httplib::Server &server, const std::string &prefix);
+
+    // Creates the documented demo accounts when they are missing.
+    void seedDemoAccounts();
+    // False when there is no such account.
+    bool setBlocked(const QString &email, bool blocked);
+
+    // The signed-in user's id; otherwise answers 401 (or 403 for a blocked account) and gives nothing.
+    static std::optional<std::int64_t> authenticate(const httplib::Request &req, httplib::Response &res);
+
+private:
+    QString m_codes;
+};
+
+} // namespace demo

@@ -1,0 +1,52 @@
+// Artwork generated per item on first request and kept in the data folder.
+#pragma once
+
+#include "words.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace demo {
+
+struct ImageSpec {
+    enum class Kind { poster, backdrop, still, photo, logo };
+    Kind kind;
+    QString name;  // file name inside the image folder, also the cache identity
+    Text title;
+    Text caption;  // a smaller second line (year, episode number, ...)
+    int hue = 0;
+};
+
+struct ImageFile {
+    QByteArray bytes;
+    QByteArray contentType;
+    QByteArray etag;
+};
+
+// Rendering needs the fonts of the GUI thread; request threads hand their work to it and wait.
+class Images : public QObject
+{
+
+public:
+    // Call on the GUI thread, after the application object exists.
+    Images(const QString &folder, quint64 seed);
+
+    // Any thread. Nothing when the image could not be rendered or stored.
+    std::optional<ImageFile> get(const ImageSpec &spec);
+
+    static QSize sizeOf(ImageSpec::Kind kind);
+
+private:
+    QByteArray render(const ImageSpec &spec);
+
+    QString m_folder;
+    quint64 m_seed;
+    QString m_persianFamily;
+    QString m_latinFamily;
+};
+
+} // namespace demo

@@ -1,0 +1,348 @@
+// lumora-demo-service: the client's API contract on 127.0.0.1 with generated sample data.
+#include "accounts.h"
+#include "catalog.h"
+#include "database.h"
+#include "http_util.h"
+#include "images.h"
+#include "media.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+using namespace demo;
+
+namespace {
+
+const std::string kApi = "/api/v1";
+std::atomic<bool> g_stop{false};
+
+void onSignal(int) { g_stop = true; }
+
+void serveImage(Images &images, const ImageSpec &spec, const httplib::Request &req, httplib::Response &res)
+{
+    auto file = images.get(spec);
+    if (!file)
+        return sendMessage(res, 500, QStringLiteral("The image could not be generated."));
+    res.set_header("Cache-Control", "public, max-age=604800");
+    res.set_header("ETag", file->etag.toStdString());
+    if (req.get_header_value("If-None-Match") == file->etag.toStdString()) {
+        res.status = 304;
+        return;
+    }
+    res.status = 200;
+    res.set_content(file->bytes.constData(), size_t(file->bytes.size()), file->contentType.constData());
+}
+
+void registerCatalogue(httplib::Server &server, const Catalog &catalog, Images &images, const QString &base)
+{
+    using httplib::Request;
+    using httplib::Response;
+    const std::string p = kApi;
+    auto view = [base](const Request &req) { return View{wantsPersian(req), base}; };
+
+    server.Get(p + "/home", [&catalog, view](const Request &req, Response &res) {
+        sendJson(res, 200, catalog.home(view(req)));
+    });
+    server.Get(p + "/genres", [&catalog, view](const Request &req, Response &res) {
+        sendJson(res, 200, json::object{{"data", catalog.genreList(view(req))}});
+    });
+    server.Get(p + "/categories", [&catalog, view](const Request &req, Response &res) {
+        sendJson(res, 200, json::object{{"data", catalog.categoryList(view(req))}});
+    });
+    server.Get(p + R"(/genres/([^/]+))", [&catalog, view](const Request &req, Response &res) {
+        if (auto answer = catalog.byGenre(view(req), capture(req, 1)))
+            return sendJson(res, 200, *answer);
+        sendMessage(res, 404, QStringLiteral("Genre not found."));
+    });
+    server.Get(p + R"(/categories/([^/]+))", [&catalog, view](const Request &req, Response &res) {
+        if (auto answer = catalog.byCategory(view(req), capture(req, 1)))
+            return sendJson(res, 200, *answer);
+        sendMessage(res, 404, QStringLiteral("Category not found."));
+    });
+
+    for (bool series : {false, true}) {
+        const std::string kind = series ? "/series" : "/movies";
+        server.Get(p + kind, [&catalog, view, series](const Request &req, Response &res) {
+            ListQuery q;
+            q.series = series;
+            Validation errors;
+            if (req.has_param("sort")) {
+                QString sort = QString::fromStdString(req.get_param_value("sort"));
+                if (sort == u"rating" || sort == u"year" || sort == u"updated")
+                    q.sort = sort;
+                else if (!sort.isEmpty() && sort != u"newest")
+                    errors.add("sort", QStringLiteral("The selected sort is invalid."));
+            }
+            auto text = [&req](const char *key) -> std::optional<QString> {
+                if (!req.has_param(key))
+                    return std::nullopt;
+                return QString::fromStdString(req.get_param_value(key));
+            };
+            q.q = text("q");
+            q.genre = text("genre");
+            q.category = text("category");
+            q.yearMin = intParam(req, "year_min", errors);
+            q.yearMax = intParam(req, "year_max", errors);
+            q.page = intParam(req, "page", errors).value_or(1);
+            q.perPage = intParam(req, "per_page", errors).value_or(21);
+            if (q.page < 1 && !errors.has("page"))
+                errors.add("page", QStringLiteral("The page must be at least 1."));
+            if ((q.perPage < 1 || q.perPage > 100) && !errors.has("per_page"))
+                errors.add("per_page", QStringLiteral("The per page must be between 1 and 100."));
+            if (!errors.empty())
+                return errors.send(res);
+            sendJson(res, 200, catalog.list(view(req), q));
+        });
+        server.Get(p + kind + R"(/([^/]+))", [&catalog, view, series](const Request &req, Response &res) {
+            if (const TitleRec *t = catalog.title(series, capture(req, 1)))
+                return sendJson(res, 200, json::object{{"data", catalog.full(view(req), *t)}});
+            sendMessage(res, 404, QStringLiteral("Title not found."));
+        });
+        server.Get(p + kind + R"(/([^/]+)/related)", [&catalog, view, series](const Request &req, Response &res) {
+            if (const TitleRec *t = catalog.title(series, capture(req, 1)))
+                return sendJson(res, 200, json::object{{"data", catalog.related(view(req), *t)}});
+            sendMessage(res, 404, QStringLiteral("Title not found."));
+        });
+    }
+
+    server.Get(p + R"(/actors/([^/]+))", [&catalog, view](const Request &req, Response &res) {
+        bool ok = false;
+        const int id = capture(req, 1).toInt(&ok);
+        if (ok) {
+            if (auto answer = catalog.actor(view(req), id))
+                return sendJson(res, 200, *answer);
+        }
+        sendMessage(res, 404, QStringLiteral("Actor not found."));
+    });
+    server.Get(p + "/tv", [&catalog, view](const Request &req, Response &res) {
+        sendJson(res, 200, json::object{{"data", catalog.tv(view(req))}});
+    });
+
+    // Artwork.
+    server.Get(R"(/media/(posters|backdrops)/(movie|series)-(\d+)\.jpg)", [&catalog, &images](const Request &req, Response &res) {
+        const bool poster = req.matches[1] == "posters";
+        const bool series = req.matches[2] == "series";
+        const TitleRec *t = catalog.titleById(series, capture(req, 3).toInt());
+        if (!t)
+            return sendMessage(res, 404, QStringLiteral("Not found."));
+        ImageSpec spec{poster ? ImageSpec::Kind::poster : ImageSpec::Kind::backdrop,
+                       QString::fromStdString(req.matches[1].str() + "-" + req.matches[2].str() + "-" + req.matches[3].str() + ".jpg"),
+                       t->title,
+                       {QString(), QString::number(t->year) + (series ? QStringLiteral(" · SERIES") : QString())},
+                       t->hue + (poster ? 0 : 25)};
+        serveImage(images, spec, req, res);
+    });
+    server.Get(R"(/media/stills/(\d+)\.jpg)", [&catalog, &images](const Request &req, Response &res) {
+        const EpisodeRec *e = catalog.episodeById(capture(req, 1).toInt());
+        if (!e)
+            return sendMessage(res, 404, QStringLiteral("Not found."));
+        const TitleRec &s = catalog.titles()[e->series];
+        ImageSpec spec{ImageSpec::Kind::still, QStringLiteral("still-%1.jpg").arg(e->id), e->title,
+                       {QString(), QStringLiteral("%1 · S%2 E%3").arg(s.title.en).arg(e->season).arg(e->number)},
+                       s.hue + e->number * 17};
+        serveImage(images, spec, req, res);
+    });
+    server.Get(R"(/media/actors/(\d+)\.jpg)", [&catalog, &images](const Request &req, Response &res) {
+        const ActorRec *a = catalog.actorById(capture(req, 1).toInt());
+        if (!a)
+            return sendMessage(res, 404, QStringLiteral("Not found."));
+        serveImage(images, {ImageSpec::Kind::photo, QStringLiteral("actor-%1.jpg").arg(a->id), a->name, {}, a->hue}, req, res);
+    });
+    server.Get(R"(/media/logos/(\d+)\.png)", [&catalog, &images](const Request &req, Response &res) {
+        const ChannelRec *c = catalog.channelById(capture(req, 1).toInt());
+        if (!c)
+            return sendMessage(res, 404, QStringLiteral("Not found."));
+        serveImage(images, {ImageSpec::Kind::logo, QStringLiteral("logo-%1.png").arg(c->id), c->name, {}, c->hue}, req, res);
+    });
+    server.Get(R"(/media/subtitles/((?:movie|episode)-\d+)-(fa|en)\.vtt)", [&catalog](const Request &req, Response &res) {
+        bool found = false;
+        QByteArray vtt = subtitleTrack(catalog, capture(req, 1), req.matches[2] == "fa", &found);
+        if (!found)
+            return sendMessage(res, 404, QStringLiteral("Not found."));
+        res.set_header("Cache-Control", "public, max-age=86400");
+        res.set_content(vtt.constData(), size_t(vtt.size()), "text/vtt; charset=utf-8");
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Fonts and painting need a GUI application, never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lumora-demo-service"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local demo service for the Lumora client."));
+    parser.addHelpOption();
+    QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."),
+                               QStringLiteral("port"), QStringLiteral("8765"));
+    QCommandLineOption dataOpt(QStringLiteral("data-dir"), QStringLiteral("Folder for the database, images and codes."),
+                               QStringLiteral("dir"));
+    QCommandLineOption resetOpt(QStringLiteral("reset"), QStringLiteral("Forget all state (accounts, images) first."));
+    QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the generated catalogue."),
+                               QStringLiteral("n"));
+    QCommandLineOption blockOpt(QStringLiteral("block"), QStringLiteral("Block the account with this e-mail."),
+                                QStringLiteral("email"));
+    QCommandLineOption unblockOpt(QStringLiteral("unblock"), QStringLiteral("Unblock the account with this e-mail."),
+                                  QStringLiteral("email"));
+    QCommandLineOption quietOpt(QStringLiteral("quiet"), QStringLiteral("Do not log each request."));
+    QCommandLineOption mediaOpt(QStringLiteral("media-dir"),
+                                QStringLiteral("Folder for the generated clips (default: <data-dir>/media); kept by --reset."),
+                                QStringLiteral("dir"));
+    QCommandLineOption quickMediaOpt(QStringLiteral("quick-media"),
+                                     QStringLiteral("Make the episode-length clip two minutes long (tests)."));
+    QCommandLineOption noMediaOpt(QStringLiteral("no-media"), QStringLiteral("Generate no clips; video routes answer 404."));
+    parser.addOptions({portOpt, dataOpt, resetOpt, seedOpt, blockOpt, unblockOpt, quietOpt, mediaOpt, quickMediaOpt, noMediaOpt});
+    parser.process(app);
+
+    bool ok = false;
+    const int port = parser.value(portOpt).toInt(&ok);
+    if (!ok || port < 0 || port > 65535) {
+        std::fprintf(stderr, "invalid --port\n");
+        return 2;
+    }
+    const QString dataDir = parser.isSet(dataOpt)
+        ? QDir(parser.value(dataOpt)).absolutePath()
+        : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/lumora-demo-service");
+    if (parser.isSet(resetOpt)) {
+        for (const char *f : {"state.db", "state.db-wal", "state.db-shm"})
+            QFile::remove(dataDir + u'/' + QString::fromLatin1(f));
+        QDir(dataDir + QStringLiteral("/images")).removeRecursively();
+        QDir(dataDir + QStringLiteral("/codes")).removeRecursively();
+    }
+    if (!QDir().mkpath(dataDir)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(dataDir));
+        return 1;
+    }
+
+    Accounts accounts(dataDir + QStringLiteral("/codes"));
+    quint64 seed = 42;
+    try {
+        Database::open(dataDir + QStringLiteral("/state.db"));
+        Statement stored("SELECT value FROM meta WHERE key = 'seed'");
+        if (stored.step())
+            seed = stored.text(0).toULongLong();
+        if (parser.isSet(seedOpt)) {
+            seed = parser.value(seedOpt).toULongLong(&ok);
+            if (!ok) {
+                std::fprintf(stderr, "invalid --seed\n");
+                return 2;
+            }
+        }
+        Statement("INSERT OR REPLACE INTO meta (key, value) VALUES ('seed', ?)").bind(1, QString::number(seed)).run();
+        accounts.seedDemoAccounts();
+        for (const QString &email : parser.values(blockOpt))
+            if (!accounts.setBlocked(email, true))
+                std::fprintf(stderr, "no account %s to block\n", qPrintable(email));
+        for (const QString &email : parser.values(unblockOpt))
+            accounts.setBlocked(email, false);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "database: %s\n", e.what());
+        return 1;
+    }
+
+    Media media(parser.isSet(mediaOpt) ? QDir(parser.value(mediaOpt)).absolutePath() : dataDir + QStringLiteral("/media"),
+                parser.isSet(quickMediaOpt));
+    if (!parser.isSet(noMediaOpt))
+        media.prepare();
+
+    const Catalog catalog(seed);
+    Images images(dataDir + QStringLiteral("/images/") + QString::number(seed), seed);
+
+    httplib::Server server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    server.set_payload_max_length(1 << 20);
+    int boundPort = port;
+    if (port == 0) {
+        boundPort = server.bind_to_any_port("127.0.0.1");
+        ok = boundPort > 0;
+    } else {
+        ok = server.bind_to_port("127.0.0.1", port);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(boundPort);
+
+    accounts.registerRoutes(server, kApi);
+    registerCatalogue(server, catalog, images, base);
+    media.registerRoutes(server);
+    // Everything under /me needs a session; unknown paths there are 404 only for a valid one.
+    auto meGuard = [](const httplib::Request &req, httplib::Response &res) {
+        if (Accounts::authenticate(req, res))
+            sendMessage(res, 404, QStringLiteral("Not found."));
+    };
+    const std::string mePattern = kApi + "/me(/.*)?";
+    server.Get(mePattern, meGuard).Post(mePattern, meGuard).Patch(mePattern, meGuard).Put(mePattern, meGuard).Delete(mePattern, meGuard);
+
+    server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+        if (!res.body.empty())
+            return;
+        sendMessage(res, res.status, res.status == 404 ? QStringLiteral("Not found.") : QStringLiteral("Request failed."));
+    });
+    server.set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr ep) {
+        QString what = QStringLiteral("unknown error");
+        try {
+            if (ep)
+                std::rethrow_exception(ep);
+        } catch (const std::exception &e) {
+            what = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+        }
+        std::fprintf(stderr, "error on %s %s: %s\n", req.method.c_str(), req.path.c_str(), qPrintable(what));
+        sendMessage(res, 500, QStringLiteral("Server error."));
+    });
+    if (!parser.isSet(quietOpt)) {
+        server.set_logger([](const httplib::Request &req, const httplib::Response &res) {
+            std::fprintf(stdout, "%d %s %s\n", res.status, req.method.c_str(), req.path.c_str());
+            std::fflush(stdout);
+        });
+    }
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    QTimer stopWatch;
+    QObject::connect(&stopWatch, &QTimer::timeout, &app, [&] {
+        if (g_stop) {
+            server.stop();
+            app.quit();
+        }
+    });
+    stopWatch.start(100);
+
+    std::promise<void> loopDone;
+    std::future<void> loopFinished = loopDone.get_future();
+    std::thread loop([&] {
+        server.listen_after_bind();
+        g_stop = true;
+        loopDone.set_value();
+    });
+    std::printf("lumora-demo-service: data in %s, seed %llu, %d titles\n", qPrintable(dataDir),
+                static_cast<unsigned long long>(seed), int(catalog.titles().size()));
+    std::printf("lumora-demo-service listening on %s/api/v1\n", qPrintable(base));
+    std::fflush(stdout);
+    const int rc = app.exec();
+    server.stop();
+    // Idle keep-alive connections hold workers for seconds; every answer is already sent and committed.
+    if (loopFinished.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(rc);
+    }
+    loop.join();
+    return rc;
+}

@@ -1,0 +1,233 @@
+#include "media.h"
+
+#include "http_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace demo {
+
+namespace {
+
+const char kFont[] = "/usr/share/fonts/opentype/inter/Inter-Bold.otf";
+
+// Runs ffmpeg with a progress line every tenth of the way; the output appears only when complete.
+bool runFfmpeg(const QString &ffmpeg, QStringList args, const QString &label, double seconds)
+{
+    QProcess p;
+    p.setProgram(ffmpeg);
+    p.setArguments(QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                               QStringLiteral("-nostats"), QStringLiteral("-progress"), QStringLiteral("pipe:1"),
+                               QStringLiteral("-y")}
+                   + args);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start();
+    if (!p.waitForStarted(10000))
+        return false;
+    int shown = -1;
+    QByteArray pending;
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(500);
+        pending += p.readAllStandardOutput();
+        qsizetype nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(nl).trimmed();
+            pending.remove(0, nl + 1);
+            if (line.startsWith("out_time_us=") && seconds > 0) {
+                const int percent = int(qBound(0.0, line.mid(12).toDouble() / 1e6 / seconds * 100, 100.0));
+                if (percent / 10 > shown / 10) {
+                    shown = percent;
+                    std::printf("media: generating %s %d%%\n", qPrintable(label), percent);
+                    std::fflush(stdout);
+                }
+            }
+        }
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "media: ffmpeg failed for %s: %s\n", qPrintable(label), p.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+QString drawText(const QString &title)
+{
+    if (!QFile::exists(QString::fromLatin1(kFont)))
+        return QStringLiteral("null");
+    const QString font = QString::fromLatin1(kFont);
+    return QStringLiteral("drawtext=fontfile=%1:text='%2':x=(w-text_w)/2:y=h/2-text_h:fontsize=h/9:fontcolor=white:"
+                          "box=1:boxcolor=black@0.5:boxborderw=8,"
+                          "drawtext=fontfile=%1:text='%{pts\\:hms}':x=(w-text_w)/2:y=h/2+text_h:fontsize=h/12:"
+                          "fontcolor=white:box=1:boxcolor=black@0.5:boxborderw=6")
+        .arg(font, title);
+}
+
+} // namespace
+
+Media::Media(QString folder, bool quick) : m_folder(std::move(folder)), m_quick(quick) {}
+
+// Quick and full sets have their own names, so one folder never mixes their lengths.
+QString Media::clipName(int n) const { return QStringLiteral("clip-%1%2.mp4").arg(n).arg(m_quick ? "-quick" : ""); }
+QString Media::longName() const { return m_quick ? QStringLiteral("episode-long-quick.mp4") : QStringLiteral("episode-long.mp4"); }
+QString Media::liveDir(int n) const { return m_folder + QStringLiteral("/live%1/%2").arg(m_quick ? "-quick" : "").arg(n); }
+
+bool Media::prepare()
+{
+    QDir().mkpath(m_folder);
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    struct Job {
+        QString file;
+        QString label;
+        double seconds;
+        QStringList args;
+    };
+    QList<Job> jobs;
+    const char *sources[kShortClips] = {"smptehdbars=size=640x360:rate=24", "color=c=0x1d3557:size=640x360:rate=24",
+                                        "color=c=0x6a040f:size=640x360:rate=24"};
+    const int shortSeconds = m_quick ? 10 : 60;
+    for (int i = 0; i < kShortClips; ++i) {
+        jobs.push_back({clipName(i + 1), QStringLiteral("clip %1 of %2").arg(i + 1).arg(kShortClips), double(shortSeconds),
+                        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                         QString::fromLatin1(sources[i]) + QStringLiteral(":duration=%1").arg(shortSeconds),
+                         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                         QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2").arg(220 * (i + 1)).arg(shortSeconds),
+                         QStringLiteral("-vf"), drawText(QStringLiteral("Lumora demo %1").arg(i + 1))}});
+    }
+    const int longSeconds = m_quick ? 120 : 40 * 60;
+    jobs.push_back({longName(), QStringLiteral("episode-length clip"), double(longSeconds),
+                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("smptebars=size=320x180:rate=5:duration=%1").arg(longSeconds), QStringLiteral("-f"),
+                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("sine=frequency=330:sample_rate=22050:duration=%1").arg(longSeconds),
+                     QStringLiteral("-vf"), drawText(QStringLiteral("Episode"))}});
+
+    bool ok = true;
+    for (Job &job : jobs) {
+        const QString target = m_folder + u'/' + job.file;
+        if (QFileInfo(target).size() > 0)
+            continue;
+        if (ffmpeg.isEmpty()) {
+            std::fprintf(stderr, "media: ffmpeg is not installed; video routes will answer 404\n");
+            return false;
+        }
+        const QString part = target + QStringLiteral(".part.mp4");
+        job.args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+                 << QStringLiteral("ultrafast") << QStringLiteral("-crf") << QStringLiteral("36") << QStringLiteral("-g")
+                 << QStringLiteral("48") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
+                 << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("48k")
+                 << QStringLiteral("-ac") << QStringLiteral("2") << QStringLiteral("-shortest")
+                 << QStringLiteral("-movflags") << QStringLiteral("+faststart") << part;
+        if (!runFfmpeg(ffmpeg, job.args, job.label, job.seconds) || !QFile::rename(part, target)) {
+            QFile::remove(part);
+            ok = false;
+        }
+    }
+
+    // Live channels: each short clip cut into an HLS playlist.
+    for (int i = 1; i <= kShortClips && ok; ++i) {
+        const QString dir = liveDir(i);
+        if (QFile::exists(dir + QStringLiteral("/index.m3u8")))
+            continue;
+        const QString part = dir + QStringLiteral(".part");
+        QDir(part).removeRecursively();
+        QDir().mkpath(part);
+        const bool made = runFfmpeg(ffmpeg,
+                                    {QStringLiteral("-i"), m_folder + u'/' + clipName(i),
+                                     QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
+                                     QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("6"),
+                                     QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"),
+                                     QStringLiteral("-hls_segment_filename"), part + QStringLiteral("/seg%03d.ts"),
+                                     part + QStringLiteral("/index.m3u8")},
+                                    QStringLiteral("channel stream %1").arg(i), shortSeconds);
+        QDir(dir).removeRecursively();
+        if (!made || !QDir().rename(part, dir)) {
+            QDir(part).removeRecursively();
+            ok = false;
+        }
+    }
+    if (ok)
+        std::printf("media: ready in %s\n", qPrintable(m_folder));
+    std::fflush(stdout);
+    return ok;
+}
+
+std::optional<QString> Media::fileFor(const std::string &kind, int n) const
+{
+    if (n < 1)
+        return std::nullopt;
+    QString name;
+    // The first episode clip is episode-length so that the player's up-next window can be reached.
+    if (kind == "episode" && n == 1)
+        name = longName();
+    else
+        name = clipName((n - 1) % kShortClips + 1);
+    const QString path = m_folder + u'/' + name;
+    if (!QFile::exists(path))
+        return std::nullopt;
+    return path;
+}
+
+void Media::registerRoutes(httplib::Server &server)
+{
+    using httplib::Request;
+    using httplib::Response;
+
+    // Content-Length and byte ranges: the server slices what the provider reads.
+    server.Get(R"(/media/video/(movie|episode|trailer)-(\d{1,6})\.mp4)", [this](const Request &req, Response &res) {
+        const auto path = fileFor(req.matches[1].str(), std::stoi(req.matches[2].str()));
+        if (!path)
+            return sendMessage(res, 404, QStringLiteral("Not found."));
+        auto file = std::make_shared<std::ifstream>(path->toStdString(), std::ios::binary);
+        const auto size = size_t(QFileInfo(*path).size());
+        res.set_header("Accept-Ranges", "bytes");
+        res.set_header("Cache-Control", "public, max-age=86400");
+        res.set_content_provider(size, "video/mp4", [file](size_t offset, size_t length, httplib::DataSink &sink) {
+            char buffer[64 * 1024];
+            file->clear();
+            file->seekg(std::streamoff(offset));
+            const auto n = std::streamsize(std::min(length, sizeof buffer));
+            file->read(buffer, n);
+            if (file->gcount() <= 0)
+                return false;
+            return sink.write(buffer, size_t(file->gcount()));
+        });
+    });
+
+    // The same files without a length, for download progress that cannot know the total.
+    server.Get(R"(/media/chunked/(movie|episode|trailer)-(\d{1,6})\.mp4)", [this](const Request &req, Response &res) {
+        const auto path = fileFor(req.matches[1].str(), std::stoi(req.matches[2].str()));
+        if (!path)
+            return sendMessage(res, 404, QStringLiteral("Not found."));
+        auto file = std::make_shared<std::ifstream>(path->toStdString(), std::ios::binary);
+        res.set_chunked_content_provider("video/mp4", [file](size_t, httplib::DataSink &sink) {
+            char buffer[64 * 1024];
+            file->read(buffer, sizeof buffer);
+            if (file->gcount() > 0 && !sink.write(buffer, size_t(file->gcount())))
+                return false;
+            if (file->eof())
+                sink.done();
+            return true;
+        });
+    });
+
+    server.Get(R"(/media/live/(\d{1,4})/(index\.m3u8|seg\d{3}\.ts))", [this](const Request &req, Response &res) {
+        const int channel = std::stoi(req.matches[1].str());
+        const QString path = liveDir((channel - 1) % kShortClips + 1) + u'/' + QString::fromStdString(req.matches[2].str());
+        QFile f(path);
+        if (channel < 1 || !f.open(QIODevice::ReadOnly))
+            return sendMessage(res, 404, QStringLiteral("Not found."));
+        const QByteArray bytes = f.readAll();
+        const bool playlist = req.matches[2].str().ends_with(".m3u8");
+        res.set_content(bytes.constData(), size_t(bytes.size()),
+                        playlist ? "application/vnd.apple.mpegurl" : "video/mp2t");
+    });
+}
+
+} // namespace demo

@@ -1,0 +1,36 @@
+// Playable media generated once with ffmpeg: short clips, one episode-length clip and HLS channels.
+#pragma once
+
+#include <httplib.h>
+
+#include <QString>
+
+#include <optional>
+
+namespace demo {
+
+class Media
+{
+public:
+    static constexpr int kShortClips = 3;
+
+    // quick: ten-second clips and a two-minute episode-length clip instead of forty minutes (tests).
+    Media(QString folder, bool quick);
+
+    // Generates whatever is missing, printing progress; false when ffmpeg failed or is absent.
+    bool prepare();
+
+    void registerRoutes(httplib::Server &server);
+
+private:
+    // The file behind a "movie-N", "episode-N" or "trailer-N" name.
+    std::optional<QString> fileFor(const std::string &kind, int n) const;
+    QString clipName(int n) const;
+    QString longName() const;
+    QString liveDir(int n) const;
+
+    QString m_folder;
+    bool m_quick;
+};
+
+} // namespace demo

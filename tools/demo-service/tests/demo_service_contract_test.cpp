@@ -1,0 +1,594 @@
+// Starts the real demo service on a free port with a fresh data folder and drives it over HTTP.
+#include "await.h"
+#include "core/api_client.h"
+#include "core/json_cache.h"
+#include "services/catalog_repository.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <boost/json.hpp>
+
+namespace json = boost::json;
+
+namespace {
+
+struct Answer {
+    int status = 0;
+    QByteArray body;
+    QMap<QByteArray, QByteArray> headers; // lower-case names
+    json::value json;
+    const json::object &obj() const { return json.as_object(); }
+};
+
+QString str(const json::value &v) { return QString::fromUtf8(v.as_string().data(), qsizetype(v.as_string().size())); }
+
+} // namespace
+
+class DemoServiceContractTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_data;
+    QProcess m_service;
+    QString m_base; // http://127.0.0.1:PORT
+    QNetworkAccessManager m_net;
+
+    bool start(const QStringList &extra = {})
+    {
+        // Another build of the service (a sanitizer one) can be put under test.
+        m_service.setProgram(qEnvironmentVariable("LUMORA_DEMO_SERVICE", QStringLiteral(DEMO_SERVICE_BINARY)));
+        m_service.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
+                                           m_data.path(), QStringLiteral("--quiet"), QStringLiteral("--media-dir"),
+                                           QStringLiteral(DEMO_MEDIA_DIR), QStringLiteral("--quick-media")}
+                               + extra);
+        m_service.setProcessChannelMode(QProcess::SeparateChannels);
+        m_service.start();
+        if (!m_service.waitForStarted(10000))
+            return false;
+        QByteArray out;
+        static const QRegularExpression re(QStringLiteral(R"(listening on (http://127\.0\.0\.1:\d+)/api/v1)"));
+        // The first run generates the clips before listening.
+        for (int i = 0; i < 1200; ++i) {
+            m_service.waitForReadyRead(200);
+            out += m_service.readAllStandardOutput();
+            auto m = re.match(QString::fromUtf8(out));
+            if (m.hasMatch()) {
+                m_base = m.captured(1);
+                return true;
+            }
+            if (m_service.state() != QProcess::Running)
+                break;
+        }
+        qWarning() << "service did not start:" << out << m_service.readAllStandardError();
+        return false;
+    }
+
+    void stop()
+    {
+        m_service.terminate();
+        if (!m_service.waitForFinished(10000))
+            m_service.kill();
+    }
+
+    Answer request(const QByteArray &method, const QString &pathOrUrl, const std::optional<json::object> &body = {},
+                   const QString &token = {}, const QByteArray &lang = "fa", const QByteArray &ifNoneMatch = {})
+    {
+        // API paths are sent as written (percent-escapes included); anything else is a full URL from a record.
+        const QUrl url = pathOrUrl.startsWith(u'/') ? QUrl(m_base + QStringLiteral("/api/v1") + pathOrUrl, QUrl::StrictMode)
+                                                    : QUrl(pathOrUrl);
+        QNetworkRequest req(url);
+        req.setRawHeader("Accept", "application/json");
+        req.setRawHeader("Accept-Language", lang);
+        if (!token.isEmpty())
+            req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        if (!ifNoneMatch.isEmpty())
+            req.setRawHeader("If-None-Match", ifNoneMatch);
+        QByteArray payload;
+        if (body) {
+            payload = QByteArray::fromStdString(json::serialize(*body));
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        }
+        QNetworkReply *reply = m_net.sendCustomRequest(req, method, payload);
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        Answer a;
+        a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        a.body = reply->readAll();
+        for (const auto &pair : reply->rawHeaderPairs())
+            a.headers[pair.first.toLower()] = pair.second;
+        reply->deleteLater();
+        if (a.headers.value("content-type").startsWith("application/json")) {
+            boost::system::error_code ec;
+            a.json = json::parse(std::string_view(a.body.constData(), size_t(a.body.size())), ec);
+        }
+        return a;
+    }
+    Answer get(const QString &path, const QByteArray &lang = "fa") { return request("GET", path, {}, {}, lang); }
+
+    QString readCode(const QString &email)
+    {
+        QFile f(m_data.path() + QStringLiteral("/codes/") + email + QStringLiteral(".txt"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
+    }
+
+    QString registerAndVerify(const QString &email, const QString &password)
+    {
+        Answer reg = request("POST", "/auth/register",
+                             json::object{{"name", "Test User"}, {"email", email.toStdString()},
+                                          {"password", password.toStdString()},
+                                          {"password_confirmation", password.toStdString()}});
+        if (reg.status != 201)
+            return {};
+        Answer ok = request("POST", "/auth/verify", json::object{{"email", email.toStdString()}, {"code", readCode(email).toStdString()}});
+        return ok.status == 200 ? str(ok.obj().at("token")) : QString();
+    }
+
+    QList<json::object> page(const QString &path)
+    {
+        Answer a = get(path);
+        QList<json::object> out;
+        if (a.status == 200)
+            for (const auto &v : a.obj().at("data").as_array())
+                out.push_back(v.as_object());
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_data.isValid());
+        QVERIFY(start());
+    }
+
+    void cleanupTestCase() { stop(); }
+
+    void homeHasFeaturedAndEveryRail()
+    {
+        Answer home = get("/home");
+        QCOMPARE(home.status, 200);
+        const auto &o = home.obj();
+        QVERIFY(o.at("featured").is_object());
+        QVERIFY(o.at("featured").at("id").is_int64());
+        QSet<QString> keys;
+        for (const auto &rail : o.at("rails").as_array()) {
+            keys.insert(str(rail.at("key")));
+            QVERIFY(!str(rail.at("title")).isEmpty());
+            QVERIFY(!rail.at("items").as_array().empty());
+            for (const auto &item : rail.at("items").as_array())
+                QVERIFY2(!item.as_object().contains("progress"), "progress must be absent for anonymous requests");
+        }
+        const QSet<QString> known{"recent_updates", "trending_movies", "trending_series", "new_movies", "top_rated", "popular_series"};
+        QVERIFY(keys.contains(known));
+        QVERIFY2(keys.size() > known.size(), "an unknown rail key is expected too");
+    }
+
+    void pagesAreFullAndDistinct()
+    {
+        QSet<qint64> seen;
+        int pages = 0, last = 0;
+        for (int p = 1; p < 20; ++p) {
+            auto items = page(QStringLiteral("/movies?page=%1&per_page=21").arg(p));
+            last = int(items.size());
+            if (items.isEmpty())
+                break;
+            ++pages;
+            for (const auto &item : items)
+                QVERIFY2(!seen.contains(item.at("id").as_int64()), "a title appeared on two pages");
+            for (const auto &item : items)
+                seen.insert(item.at("id").as_int64());
+            if (items.size() < 21)
+                break;
+            QCOMPARE(items.size(), 21);
+        }
+        QVERIFY(seen.size() >= 150);
+        QVERIFY(pages >= 8);
+        QVERIFY(last < 21);
+        QVERIFY(page(QStringLiteral("/movies?page=99&per_page=21")).isEmpty());
+        QVERIFY(page(QStringLiteral("/movies?page=4611686018427387904&per_page=100")).isEmpty());
+        QVERIFY(page(QStringLiteral("/series?page=1&per_page=21")).size() == 21);
+        QVERIFY(page(QStringLiteral("/series?page=1&per_page=100")).size() >= 40);
+    }
+
+    void sortsAndFilters_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("check");
+        QTest::newRow("rating") << "sort=rating" << "rating-desc";
+        QTest::newRow("year") << "sort=year" << "year-desc";
+        QTest::newRow("updated") << "sort=updated" << "updated-desc";
+        QTest::newRow("newest default") << "" << "year-desc";
+        QTest::newRow("genre") << "genre=drama" << "genre:drama";
+        QTest::newRow("category") << "category=classics" << "category:classics";
+        QTest::newRow("years") << "year_min=2015&year_max=2020" << "years:2015-2020";
+        QTest::newRow("search persian") << "q=" + QString::fromUtf8(QUrl::toPercentEncoding(QStringLiteral("شب"))) << "q:شب";
+        QTest::newRow("search english") << "q=night" << "q:Night";
+        QTest::newRow("combined") << "genre=drama&sort=rating&year_min=2010" << "genre:drama";
+    }
+
+    void sortsAndFilters()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, check);
+        for (const char *kind : {"/movies", "/series"}) {
+            const QByteArray lang = check == "q:Night" ? "en" : "fa";
+            Answer a = get(QStringLiteral("%1?%2&page=1&per_page=100").arg(QLatin1String(kind), query), lang);
+            QCOMPARE(a.status, 200);
+            const auto &items = a.obj().at("data").as_array();
+            if (!check.contains(u"desc"))
+                QVERIFY2(!items.empty() || QLatin1String(kind) == "/series", qPrintable(query));
+            for (size_t i = 0; i < items.size(); ++i) {
+                const auto &it = items[i].as_object();
+                QVERIFY(it.at("rating").is_double());
+                if (i > 0 && check.endsWith(u"desc")) {
+                    const auto &prev = items[i - 1].as_object();
+                    if (check == "rating-desc")
+                        QVERIFY(prev.at("rating").as_double() >= it.at("rating").as_double());
+                    else if (check == "year-desc")
+                        QVERIFY(prev.at("year").as_int64() >= it.at("year").as_int64());
+                    else
+                        QVERIFY(str(prev.at("updated_at")) >= str(it.at("updated_at")));
+                } else if (check.startsWith(u"genre:")) {
+                    bool has = false;
+                    for (const auto &g : it.at("genres").as_array())
+                        has |= str(g.at("slug")) == check.mid(6);
+                    QVERIFY(has);
+                } else if (check.startsWith(u"category:")) {
+                    QCOMPARE(str(it.at("category").at("slug")), check.mid(9));
+                } else if (check.startsWith(u"years:")) {
+                    QVERIFY(it.at("year").as_int64() >= 2015 && it.at("year").as_int64() <= 2020);
+                } else if (check.startsWith(u"q:")) {
+                    QVERIFY2(str(it.at("title")).contains(check.mid(2), Qt::CaseInsensitive), qPrintable(str(it.at("title"))));
+                }
+            }
+        }
+    }
+
+    void badQueriesAre422()
+    {
+        for (const char *q : {"page=0", "page=abc", "per_page=1000", "sort=bogus", "year_min=19x"}) {
+            Answer a = get(QStringLiteral("/movies?") + QLatin1String(q));
+            QCOMPARE(a.status, 422);
+            QVERIFY(a.obj().at("errors").is_object());
+            QVERIFY(!a.obj().at("errors").as_object().begin()->value().as_array().empty());
+        }
+    }
+
+    void fullMovieSeriesActorAndLists()
+    {
+        auto movies = page("/movies?per_page=5");
+        QVERIFY(!movies.isEmpty());
+        Answer movie = get("/movies/" + str(movies[0].at("slug")));
+        QCOMPARE(movie.status, 200);
+        const auto &m = movie.obj().at("data").as_object();
+        QCOMPARE(str(m.at("type")), QStringLiteral("movie"));
+        QVERIFY(m.at("duration").is_int64() && m.at("year").is_int64());
+        QVERIFY(!m.at("cast").as_array().empty());
+        QVERIFY(!m.at("subtitles").as_array().empty());
+        QVERIFY(m.at("recommendations").at("percent").is_int64());
+        QVERIFY(!m.contains("progress"));
+
+        auto series = page("/series?per_page=5");
+        Answer full = get("/series/" + str(series[0].at("slug")));
+        QCOMPARE(full.status, 200);
+        const auto &s = full.obj().at("data").as_object();
+        const auto &episodes = s.at("episodes").as_array();
+        QVERIFY(episodes.size() >= 6);
+        int withIntro = 0;
+        for (const auto &e : episodes) {
+            QVERIFY(e.at("id").is_int64() && e.at("season").is_int64() && e.at("episode_number").is_int64());
+            QVERIFY(str(e.at("still_url")).startsWith(m_base + "/media/"));
+            withIntro += e.as_object().contains("intro_end");
+        }
+        QVERIFY(withIntro * 2 > int(episodes.size()));
+
+        Answer related = get("/series/" + str(s.at("slug")) + "/related");
+        QCOMPARE(related.status, 200);
+        for (const auto &r : related.obj().at("data").as_array())
+            QCOMPARE(str(r.at("type")), QStringLiteral("series"));
+
+        const qint64 actorId = m.at("cast").as_array()[0].at("id").as_int64();
+        Answer actor = get(QStringLiteral("/actors/%1").arg(actorId));
+        QCOMPARE(actor.status, 200);
+        QVERIFY(!str(actor.obj().at("actor").at("bio")).isEmpty());
+        bool listed = false;
+        for (const auto &t : actor.obj().at("titles").as_array())
+            listed |= t.at("id") == m.at("id") && t.at("type") == m.at("type");
+        QVERIFY2(listed, "the filmography lists the title the actor is cast in");
+
+        // Language follows Accept-Language.
+        Answer en = get("/movies/" + str(m.at("slug")), "en");
+        QVERIFY(str(en.obj().at("data").at("title")) != str(m.at("title")));
+        QVERIFY(str(en.obj().at("data").at("title")).contains(QRegularExpression(QStringLiteral("^[A-Za-z' ]+$"))));
+
+        Answer genres = get("/genres");
+        QVERIFY(genres.obj().at("data").as_array().size() >= 8);
+        for (const auto &g : genres.obj().at("data").as_array())
+            QVERIFY(str(g.at("color")).contains(QRegularExpression(QStringLiteral("^#[0-9A-Fa-f]{6}$"))));
+        Answer categories = get("/categories");
+        for (const auto &c : categories.obj().at("data").as_array())
+            QVERIFY(!str(c.at("description")).isEmpty());
+        Answer byGenre = get("/genres/drama");
+        QVERIFY(!byGenre.obj().at("movies").as_array().empty());
+        QVERIFY(byGenre.obj().at("series").is_array());
+
+        Answer tv = get("/tv");
+        QVERIFY(!tv.obj().at("data").as_array().empty());
+        for (const auto &c : tv.obj().at("data").as_array())
+            QVERIFY(c.at("id").is_int64() && c.at("logo_url").is_string() && c.at("stream_url").is_string());
+    }
+
+    void unknownThingsAre404Json()
+    {
+        for (const char *path : {"/movies/no-such-title", "/series/no-such-title/related", "/genres/none",
+                                 "/actors/999999", "/actors/abc", "/nothing/here", "/movies/%2E%2E", "/movies/a%2Fb"}) {
+            Answer a = get(QLatin1String(path));
+            QCOMPARE(a.status, 404);
+            QVERIFY2(a.obj().at("message").is_string(), path);
+        }
+    }
+
+    void imagesAreRealWithCacheHeaders_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<double>("aspect");
+        QTest::addColumn<QByteArray>("type");
+        auto movie = get("/movies/" + str(page("/movies?per_page=1")[0].at("slug"))).obj().at("data").as_object();
+        auto series = get("/series/" + str(page("/series?per_page=1")[0].at("slug"))).obj().at("data").as_object();
+        QTest::newRow("poster") << str(movie.at("poster_url")) << 2.0 / 3.0 << QByteArray("image/jpeg");
+        QTest::newRow("backdrop") << str(movie.at("backdrop_url")) << 16.0 / 9.0 << QByteArray("image/jpeg");
+        QTest::newRow("still") << str(series.at("episodes").as_array()[0].at("still_url")) << 16.0 / 9.0 << QByteArray("image/jpeg");
+        QTest::newRow("photo") << str(movie.at("cast").as_array()[0].at("photo_url")) << 3.0 / 4.0 << QByteArray("image/jpeg");
+        QTest::newRow("logo") << str(get("/tv").obj().at("data").as_array()[0].at("logo_url")) << 1.0 << QByteArray("image/png");
+    }
+
+    void imagesAreRealWithCacheHeaders()
+    {
+        QFETCH(QString, url);
+        QFETCH(double, aspect);
+        QFETCH(QByteArray, type);
+        QVERIFY(url.startsWith(m_base + "/media/"));
+        Answer a = request("GET", url);
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.headers.value("content-type"), type);
+        QVERIFY(a.headers.value("cache-control").contains("max-age"));
+        QVERIFY(!a.headers.value("etag").isEmpty());
+        QImage image = QImage::fromData(a.body);
+        QVERIFY(!image.isNull());
+        QVERIFY(qAbs(double(image.width()) / image.height() - aspect) < 0.01);
+        // Not a blank field: many distinct colours.
+        QSet<QRgb> colours;
+        const int step = qMax(2, image.width() / 80);
+        for (int y = 0; y < image.height(); y += step)
+            for (int x = 0; x < image.width(); x += step)
+                colours.insert(image.pixel(x, y));
+        QVERIFY(colours.size() > 200);
+        Answer again = request("GET", url, {}, {}, "fa", a.headers.value("etag"));
+        QCOMPARE(again.status, 304);
+    }
+
+    void postersDifferPerTitle()
+    {
+        auto items = page("/movies?per_page=2");
+        Answer a = request("GET", str(items[0].at("poster_url")));
+        Answer b = request("GET", str(items[1].at("poster_url")));
+        QVERIFY(a.body != b.body);
+        QVERIFY(a.headers.value("etag") != b.headers.value("etag"));
+    }
+
+    void accountLifecycle()
+    {
+        const QString email = QStringLiteral("lifecycle@example.com");
+        QString token = registerAndVerify(email, QStringLiteral("first-pass1"));
+        QVERIFY(!token.isEmpty());
+
+        Answer me = request("GET", "/auth/me", {}, token);
+        QCOMPARE(me.status, 200);
+        QCOMPARE(str(me.obj().at("user").at("email")), email);
+        QVERIFY(me.obj().at("user").at("id").is_int64());
+        QCOMPARE(me.obj().at("user").at("is_subscribed").as_bool(), false);
+
+        // Profile: a wrong current password is refused; a right one changes it.
+        Answer wrong = request("PATCH", "/auth/profile",
+                               json::object{{"name", "Renamed"}, {"phone", "+98 912 000 0000"}, {"current_password", "nope-nope"},
+                                            {"password", "second-pass2"}, {"password_confirmation", "second-pass2"}},
+                               token);
+        QCOMPARE(wrong.status, 422);
+        QVERIFY(wrong.obj().at("errors").as_object().contains("current_password"));
+        Answer changed = request("PATCH", "/auth/profile",
+                                 json::object{{"name", "Renamed"}, {"phone", ""}, {"current_password", "first-pass1"},
+                                              {"password", "second-pass2"}, {"password_confirmation", "second-pass2"}},
+                                 token);
+        QCOMPARE(changed.status, 200);
+        QCOMPARE(str(changed.obj().at("user").at("name")), QStringLiteral("Renamed"));
+        QVERIFY(changed.obj().at("user").at("phone").is_null());
+
+        QCOMPARE(request("POST", "/auth/login", json::object{{"email", email.toStdString()}, {"password", "first-pass1"}}).status, 422);
+        Answer login = request("POST", "/auth/login", json::object{{"email", email.toStdString()}, {"password", "second-pass2"}});
+        QCOMPARE(login.status, 200);
+        QVERIFY(login.obj().at("token").is_string());
+
+        QCOMPARE(request("POST", "/auth/logout", {}, token).status, 200);
+        QCOMPARE(request("GET", "/auth/me", {}, token).status, 401);
+        QCOMPARE(request("GET", "/auth/me", {}, str(login.obj().at("token"))).status, 200);
+
+        // Forgot and reset: the old password stops working, the new one signs in.
+        QCOMPARE(request("POST", "/auth/forgot-password", json::object{{"email", email.toStdString()}}).status, 200);
+        Answer reset = request("POST", "/auth/reset-password",
+                               json::object{{"email", email.toStdString()}, {"code", readCode(email).toStdString()},
+                                            {"password", "third-pass3"}, {"password_confirmation", "third-pass3"}});
+        QCOMPARE(reset.status, 200);
+        QCOMPARE(request("GET", "/auth/me", {}, str(login.obj().at("token"))).status, 401);
+        QCOMPARE(request("POST", "/auth/login", json::object{{"email", email.toStdString()}, {"password", "third-pass3"}}).status, 200);
+
+        // Passwords are never stored in clear.
+        QFile db(m_data.path() + "/state.db");
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        QVERIFY(!db.readAll().contains("third-pass3"));
+    }
+
+    void demoAccountIsSubscribed()
+    {
+        Answer login = request("POST", "/auth/login", json::object{{"email", "demo@lumora.local"}, {"password", "demo12345"}});
+        QCOMPARE(login.status, 200);
+        const auto &user = login.obj().at("user").as_object();
+        QCOMPARE(user.at("is_subscribed").as_bool(), true);
+        QCOMPARE(user.at("subscription").at("is_active").as_bool(), true);
+        QVERIFY(user.at("subscription").at("ends_at").is_string());
+    }
+
+    void errorShapes()
+    {
+        // 401 on /auth/me and /me paths without a usable token.
+        for (const char *path : {"/auth/me", "/me/favorites", "/me/progress"}) {
+            QCOMPARE(request("GET", QLatin1String(path)).status, 401);
+            QCOMPARE(request("GET", QLatin1String(path), {}, "not-a-token").status, 401);
+        }
+        // 422 names each failing field.
+        Answer bad = request("POST", "/auth/register",
+                             json::object{{"name", ""}, {"email", "not-an-email"}, {"password", "short"}, {"password_confirmation", "other"}});
+        QCOMPARE(bad.status, 422);
+        for (const char *field : {"name", "email", "password"})
+            QVERIFY2(bad.obj().at("errors").as_object().contains(field), field);
+        QVERIFY(bad.obj().at("message").is_string());
+        // Malformed bodies are validation failures, not crashes.
+        QCOMPARE(request("POST", "/auth/login", json::object{{"email", 5}, {"password", json::array{}}}).status, 422);
+        QNetworkRequest raw(QUrl(m_base + "/api/v1/auth/login"));
+        raw.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply *r = m_net.post(raw, "{not json");
+        QEventLoop loop;
+        connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 422);
+        r->deleteLater();
+
+        // Unverified sign-in asks for the code; hammering resend is 429.
+        const QString email = QStringLiteral("pending@example.com");
+        QCOMPARE(request("POST", "/auth/register",
+                         json::object{{"name", "P"}, {"email", email.toStdString()}, {"password", "pending-1"}, {"password_confirmation", "pending-1"}})
+                     .status,
+                 201);
+        Answer unverified = request("POST", "/auth/login", json::object{{"email", email.toStdString()}, {"password", "pending-1"}});
+        QCOMPARE(unverified.status, 403);
+        QCOMPARE(unverified.obj().at("needs_verification").as_bool(), true);
+        QCOMPARE(str(unverified.obj().at("email")), email);
+        int last = 0;
+        for (int i = 0; i < 4; ++i)
+            last = request("POST", "/auth/resend", json::object{{"email", email.toStdString()}}).status;
+        QCOMPARE(last, 429);
+        QCOMPARE(request("POST", "/auth/verify", json::object{{"email", email.toStdString()}, {"code", "000000x"}}).status, 422);
+    }
+
+    void videoIsH264AacWithRanges()
+    {
+        const auto movie = get("/movies/" + str(page("/movies?per_page=1")[0].at("slug"))).obj().at("data").as_object();
+        const QString url = str(movie.at("video_url"));
+        Answer full = request("GET", url);
+        QCOMPARE(full.status, 200);
+        QCOMPARE(full.headers.value("content-length").toLongLong(), full.body.size());
+        QCOMPARE(full.body.mid(4, 4), QByteArray("ftyp"));
+
+        QNetworkRequest ranged{QUrl(url)};
+        ranged.setRawHeader("Range", "bytes=1000-1999");
+        QNetworkReply *r = m_net.get(ranged);
+        QEventLoop loop;
+        connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 206);
+        QCOMPARE(r->rawHeader("Content-Range"), QByteArray("bytes 1000-1999/") + QByteArray::number(full.body.size()));
+        QCOMPARE(r->readAll(), full.body.mid(1000, 1000));
+        r->deleteLater();
+
+        // The download route streams the same bytes without announcing a length.
+        Answer chunked = request("GET", QString(url).replace(QStringLiteral("/media/video/"), QStringLiteral("/media/chunked/")));
+        QCOMPARE(chunked.status, 200);
+        QVERIFY(!chunked.headers.contains("content-length"));
+        QVERIFY(chunked.body == full.body);
+
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                                QStringLiteral("stream=codec_name"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), url});
+        QVERIFY(probe.waitForFinished(30000));
+        const QByteArray codecs = probe.readAllStandardOutput();
+        QVERIFY2(codecs.contains("h264") && codecs.contains("aac"), codecs.constData());
+    }
+
+    void subtitlesAndLiveStreams()
+    {
+        const auto movie = get("/movies/" + str(page("/movies?per_page=1")[0].at("slug"))).obj().at("data").as_object();
+        for (const auto &sub : movie.at("subtitles").as_array()) {
+            Answer vtt = request("GET", str(sub.at("url")));
+            QCOMPARE(vtt.status, 200);
+            QVERIFY(vtt.body.startsWith("WEBVTT"));
+            if (str(sub.at("language")) == "fa")
+                QVERIFY(QString::fromUtf8(vtt.body).contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]"))));
+        }
+        const QString stream = str(get("/tv").obj().at("data").as_array()[0].at("stream_url"));
+        Answer playlist = request("GET", stream);
+        QCOMPARE(playlist.status, 200);
+        QVERIFY(playlist.body.startsWith("#EXTM3U"));
+        const QString segment = QString::fromLatin1(playlist.body).split(u'\n').filter(QStringLiteral(".ts")).value(0);
+        QVERIFY(!segment.isEmpty());
+        QCOMPARE(request("GET", QUrl(stream).resolved(QUrl(segment)).toString()).status, 200);
+    }
+
+    // The client's own repository reads every catalogue answer.
+    void clientRepositoryReadsTheService()
+    {
+        QTemporaryDir cacheDir;
+        lu::ApiClient &api = lu::ApiClient::instance();
+        api.setBaseUrl(QUrl(m_base + QStringLiteral("/api/v1")));
+        api.setToken(std::nullopt);
+        lu::JsonCache cache(cacheDir.path());
+        lu::CatalogRepository repo(api, cache);
+        using lumora::test::await;
+
+        lu::HomeFeed home = await(repo.home());
+        QVERIFY(home.featured().has_value());
+        QVERIFY(home.rails().size() >= 7);
+        QCOMPARE(await(repo.moviesPage(1)).size(), 21);
+        QCOMPARE(await(repo.seriesPage(2, QStringLiteral("rating"))).size(), 21);
+        QVERIFY(!await(repo.genres()).isEmpty());
+        QVERIFY(!await(repo.categories()).isEmpty());
+        auto [gm, gs] = await(repo.byGenre(QStringLiteral("drama")));
+        QVERIFY(!gm.isEmpty());
+        lu::MediaItem series = await(repo.series(await(repo.seriesPage(1)).first().slug()));
+        QVERIFY(!series.episodes().isEmpty());
+        QVERIFY(!await(repo.related(series)).isEmpty());
+        lu::MediaItem movie = await(repo.movie(await(repo.moviesPage(1)).first().slug()));
+        QVERIFY(!movie.cast().isEmpty());
+        lu::ActorDetail actor = await(repo.actor(movie.cast().first().id()));
+        QVERIFY(!actor.titles().isEmpty());
+    }
+
+    // Runs last: restarts the service on the same data with an account blocked from the command line.
+    void zBlockedAccount()
+    {
+        Answer login = request("POST", "/auth/login", json::object{{"email", "demo@lumora.local"}, {"password", "demo12345"}});
+        const QString token = str(login.obj().at("token"));
+        stop();
+        QVERIFY(start({QStringLiteral("--block"), QStringLiteral("demo@lumora.local")}));
+        Answer again = request("POST", "/auth/login", json::object{{"email", "demo@lumora.local"}, {"password", "demo12345"}});
+        QCOMPARE(again.status, 403);
+        QCOMPARE(str(again.obj().at("code")), QStringLiteral("account_blocked"));
+        Answer me = request("GET", "/auth/me", {}, token);
+        QCOMPARE(me.status, 403);
+        QCOMPARE(str(me.obj().at("code")), QStringLiteral("account_blocked"));
+        // State survived the restart: the account created earlier still signs in.
+        QCOMPARE(request("POST", "/auth/login", json::object{{"email", "lifecycle@example.com"}, {"password", "third-pass3"}}).status, 200);
+    }
+};
+
+QTEST_MAIN(DemoServiceContractTest)
+#include "demo_service_contract_test.moc"
