@@ -88,7 +88,8 @@ private slots:
         QProcessEnvironment env = clientEnvironment();
         env.insert(QStringLiteral("LUMORA_CLOSE_AFTER_MS"), QStringLiteral("2500"));
         p.setProcessEnvironment(env);
-        p.start(kProgram, {});
+        // Nothing listens on the discard port: the home page settles on its error view.
+        p.start(kProgram, {QStringLiteral("--api-base"), QStringLiteral("http://127.0.0.1:9/api/v1")});
         QVERIFY2(waitForLine(p, "first-frame", 60000), p.readAllStandardError().constData());
         QTest::qWait(800);
 

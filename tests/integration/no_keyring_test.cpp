@@ -25,7 +25,7 @@ private slots:
 
     void unreadableStoreKeepsDarkSilently()
     {
-        ThemeProvider provider;
+        ThemeProvider provider(nullptr);
         QSignalSpy changed(&provider, &ThemeProvider::changed);
         QCoro::waitFor(provider.load());
         QCOMPARE(provider.mode(), Mode::dark);
@@ -34,7 +34,7 @@ private slots:
 
     void failedWriteKeepsTheChoiceForTheRun()
     {
-        ThemeProvider provider;
+        ThemeProvider provider(nullptr);
         QCoro::waitFor(provider.setMode(Mode::light));
         QCOMPARE(provider.mode(), Mode::light);
         const SecureRead read = QCoro::waitFor(SecureStore().read(ThemeProvider::storageKey()));

@@ -60,7 +60,7 @@ private slots:
         if (present)
             QVERIFY(await(SecureStore().write(ThemeProvider::storageKey(), stored)));
 
-        ThemeProvider provider;
+        ThemeProvider provider(nullptr);
         // Dark until the store has answered.
         QCOMPARE(provider.mode(), Mode::dark);
         QSignalSpy changed(&provider, &ThemeProvider::changed);
@@ -71,7 +71,7 @@ private slots:
 
     void setModeAppliesAtOnceAndIsRemembered()
     {
-        ThemeProvider provider;
+        ThemeProvider provider(nullptr);
         QSignalSpy changed(&provider, &ThemeProvider::changed);
         auto task = provider.setMode(Mode::system);
         // Listeners hear of it before the store has been written.
@@ -83,7 +83,7 @@ private slots:
         QVERIFY(read.ok);
         QCOMPARE(read.value, std::optional<QString>(QStringLiteral("system")));
 
-        ThemeProvider next;
+        ThemeProvider next(nullptr);
         await(next.load());
         QCOMPARE(next.mode(), Mode::system);
     }

@@ -19,7 +19,12 @@
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
 
+#include <type_traits>
+
 namespace lu {
+
+// Qt 6.4 builds a singleton with its default constructor when it has one, ignoring create().
+static_assert(!std::is_default_constructible_v<ImageCache>);
 
 ImageCache &ImageCache::instance()
 {

@@ -43,7 +43,8 @@ public:
     static ImageCache &instance();
     static ImageCache *create(QQmlEngine *, QJSEngine *);
     // folder: where downloaded images live (tests); default the user's cache folder + "/images".
-    explicit ImageCache(std::optional<QString> folder = std::nullopt, QObject *parent = nullptr);
+    // No default constructor: QML must reach the shared instance through create().
+    explicit ImageCache(std::optional<QString> folder, QObject *parent = nullptr);
 
     // The local file of an image URL, downloading it first when needed; none when it cannot be had.
     // Only http and https are fetched; concurrent requests for one URL share one download.

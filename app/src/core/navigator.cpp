@@ -4,7 +4,12 @@
 #include <QJSEngine>
 #include <QMetaObject>
 
+#include <type_traits>
+
 namespace lu {
+
+// Qt 6.4 builds a singleton with its default constructor when it has one, ignoring create().
+static_assert(!std::is_default_constructible_v<NavigatorKey>);
 
 NavigatorKey *navigatorKey()
 {

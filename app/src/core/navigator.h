@@ -37,7 +37,8 @@ signals:
     void attachedChanged();
 
 private:
-    using QObject::QObject;
+    // No default constructor: QML must reach the shared instance through create().
+    explicit NavigatorKey(QObject *parent) : QObject(parent) {}
     friend NavigatorKey *navigatorKey();
     QPointer<QQuickItem> m_stack;
 };

@@ -3,7 +3,12 @@
 #include <QCoreApplication>
 #include <QJSEngine>
 
+#include <type_traits>
+
 namespace lu {
+
+// Qt 6.4 builds a singleton with its default constructor when it has one, ignoring create().
+static_assert(!std::is_default_constructible_v<AppTheme>);
 
 namespace {
 

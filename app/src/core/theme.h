@@ -122,7 +122,8 @@ public:
     static QString fontForLocale(const QString &languageCode);
     static QString iconFontFamily() { return QStringLiteral("Material Icons"); }
 
-    explicit AppTheme(QObject *parent = nullptr);
+    // No default constructor: QML must reach the shared instance through create().
+    explicit AppTheme(QObject *parent);
     static AppTheme *instance();
     static AppTheme *create(QQmlEngine *, QJSEngine *);
 

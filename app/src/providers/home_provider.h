@@ -35,7 +35,8 @@ class HomeProvider : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 
 public:
-    explicit HomeProvider(QObject *parent = nullptr);
+    // No default constructor: QML must reach the shared instance through create().
+    explicit HomeProvider(QObject *parent);
     HomeProvider(CatalogRepository &repository, QObject *parent = nullptr);
     static HomeProvider *create(QQmlEngine *, QJSEngine *);
 

@@ -28,7 +28,8 @@ public:
 
     static QString storageKey() { return QStringLiteral("lu_theme_mode"); }
 
-    explicit ThemeProvider(QObject *parent = nullptr, SecureStore store = SecureStore());
+    // No default constructor: QML must reach the shared instance through create().
+    explicit ThemeProvider(QObject *parent, SecureStore store = SecureStore());
     static ThemeProvider *create(QQmlEngine *, QJSEngine *);
 
     Mode mode() const { return m_mode; }

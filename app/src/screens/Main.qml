@@ -18,10 +18,22 @@ ApplicationWindow {
 
     Behavior on color { ColorAnimation { duration: AppTheme.changeAnimationMs } }
 
+    // Back: Escape, Alt+Left, the mouse's back button.
+    function goBack() {
+        if (navigator.depth > 1)
+            navigator.pop()
+        else
+            shell.handleBack()
+    }
+
+    MainShell {
+        id: shell
+    }
+
     StackView {
         id: navigator
         anchors.fill: parent
-        initialItem: MainShell {}
+        initialItem: shell
 
         function pushPage(page, properties) {
             return navigator.push(page, properties || {})
@@ -31,5 +43,15 @@ ApplicationWindow {
         }
 
         Component.onCompleted: Navigator.attach(navigator)
+    }
+
+    Shortcut {
+        sequences: ["Esc", "Alt+Left", StandardKey.Back]
+        onActivated: window.goBack()
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: window.goBack()
     }
 }

@@ -1,8 +1,9 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Lumora
 
-// The five tabs and their bar; each tab page is kept alive while another is shown.
+// The five tabs, each page kept alive while another is shown, and the way out of the application.
 Item {
     id: shell
     property int index: 0
@@ -15,6 +16,19 @@ Item {
         { key: "nav.account", icon: "person" }
     ]
 
+    // Back on the root page: home first, then ask before leaving.
+    function handleBack() {
+        if (index !== 0) {
+            index = 0
+            return
+        }
+        exitDialog.open()
+    }
+
+    function openPage(titleText) {
+        Navigator.push(Qt.resolvedUrl("PlaceholderPage.qml"), { title: titleText })
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -24,26 +38,16 @@ Item {
             Layout.fillHeight: true
             currentIndex: shell.index
 
-            Repeater {
-                model: shell.tabs
-                delegate: Item {
-                    required property var modelData
-
-                    Image {
-                        visible: modelData.key === "nav.home"
-                        source: "qrc:/Lumora/assets/branding/lumora_wordmark.png"
-                        fillMode: Image.PreserveAspectFit
-                        height: 28
-                        anchors { top: parent.top; topMargin: 8; left: parent.left; leftMargin: 16 }
-                    }
-                    AppText {
-                        anchors.centerIn: parent
-                        text: qsTr(modelData.key)
-                        font.pixelSize: 28
-                        font.weight: Font.Bold
-                    }
-                }
+            HomeScreen {
+                onOpenItem: (item) => shell.openPage(item.title)
+                onSeeAll: (title, sort) => shell.openPage(title)
+                onOpenTv: shell.openPage(qsTr("tv.title"))
+                onOpenNotifications: shell.openPage(qsTr("notifications.title"))
             }
+            PlaceholderPage { title: qsTr("nav.categories"); canGoBack: false }
+            PlaceholderPage { title: qsTr("nav.genres"); canGoBack: false }
+            PlaceholderPage { title: qsTr("nav.search"); canGoBack: false }
+            PlaceholderPage { title: qsTr("nav.account"); canGoBack: false }
         }
 
         // Hairline between the pages and the tab bar.
@@ -69,9 +73,13 @@ Item {
                         required property int index
                         readonly property bool selected: shell.index === index
                         readonly property color tint: selected ? AppTheme.current.tabSelected
-                                                               : AppTheme.current.tabUnselected
+                                                               : (tabHover.hovered ? AppTheme.palette.text
+                                                                                   : AppTheme.current.tabUnselected)
                         Layout.fillWidth: true
                         Layout.fillHeight: true
+                        activeFocusOnTab: true
+                        Keys.onReturnPressed: shell.index = index
+                        Keys.onSpacePressed: shell.index = index
 
                         Column {
                             anchors.centerIn: parent
@@ -90,12 +98,65 @@ Item {
                                 color: tab.tint
                             }
                         }
-                        MouseArea {
-                            anchors.fill: parent
+                        Rectangle {
+                            anchors { top: parent.top; horizontalCenter: parent.horizontalCenter }
+                            width: 28
+                            height: 2
+                            radius: 1
+                            color: AppTheme.primary
+                            visible: tab.activeFocus
+                        }
+                        HoverHandler {
+                            id: tabHover
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: shell.index = tab.index
+                        }
+                        TapHandler {
+                            onTapped: shell.index = tab.index
                         }
                     }
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: exitDialog
+        objectName: "exitDialog"
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        width: Math.min(380, shell.width - 48)
+        padding: 24
+        background: Rectangle {
+            color: AppTheme.palette.surface
+            radius: 18
+        }
+        contentItem: ColumnLayout {
+            spacing: 12
+            AppText {
+                text: qsTr("common.exit_title")
+                font.pixelSize: 18
+                font.weight: Font.Bold
+            }
+            AppText {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: qsTr("common.exit_message")
+                color: AppTheme.palette.textMuted
+                font.pixelSize: 14
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                Layout.topMargin: 8
+                spacing: 8
+                TextButton {
+                    text: qsTr("common.stay")
+                    color: AppTheme.palette.textMuted
+                    onClicked: exitDialog.close()
+                }
+                FilledButton {
+                    text: qsTr("common.exit")
+                    onClicked: Qt.quit()
                 }
             }
         }

@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import Lumora
+
+// The first tab: the featured title and the service's rails, with skeleton, error and refresh.
+Item {
+    id: root
+    signal openItem(var item)
+    signal play(string url, string title)
+    signal seeAll(string title, string sort)
+    signal openTv()
+    signal openNotifications()
+    property int unread: 0
+
+    HomeSkeleton {
+        anchors.fill: parent
+        visible: HomeProvider.busy
+    }
+
+    ErrorView {
+        anchors.fill: parent
+        visible: HomeProvider.failed
+        message: HomeProvider.errorText !== "" ? HomeProvider.errorText : "Something went wrong."
+        onRetry: HomeProvider.refresh()
+    }
+
+    ListView {
+        id: list
+        anchors.fill: parent
+        visible: HomeProvider.ready
+        model: HomeProvider.ready && HomeProvider.feed ? HomeProvider.feed.rails : []
+        spacing: 22
+        cacheBuffer: 600
+        // No current item: the list must not scroll the header away to show one.
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
+        keyNavigationEnabled: false
+        onModelChanged: Qt.callLater(positionViewAtBeginning)
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        // Pulling past the top and letting go refreshes.
+        property bool refreshing: false
+        onDragEnded: if (contentY < originY - 80 && !refreshing) { refreshing = true; HomeProvider.refresh() }
+        Connections {
+            target: HomeProvider
+            function onChanged() { list.refreshing = false }
+        }
+
+        header: Column {
+            width: list.width
+            bottomPadding: 22
+            Item {
+                width: parent.width
+                height: banner.visible ? banner.height : topBar.implicitHeight
+                FeaturedBanner {
+                    id: banner
+                    width: parent.width
+                    visible: HomeProvider.feed !== undefined && HomeProvider.feed.featured !== undefined
+                    item: visible ? HomeProvider.feed.featured : null
+                    onPlay: (url, title) => root.play(url, title)
+                    onMoreInfo: (item) => root.openItem(item)
+                }
+                TopBar {
+                    id: topBar
+                    anchors { top: parent.top; left: parent.left; right: parent.right }
+                    unread: root.unread
+                    onOpenTv: root.openTv()
+                    onOpenNotifications: root.openNotifications()
+                }
+            }
+            // Continue watching and favourites take their place here once the library exists.
+        }
+
+        delegate: ContentRailView {
+            required property var modelData
+            width: list.width
+            title: HomeProvider.railTitle(modelData)
+            items: modelData.items
+            canSeeAll: true
+            onSeeAll: root.seeAll(title, HomeProvider.railSort(modelData.key))
+            onOpened: (item) => root.openItem(item)
+        }
+
+        footer: Item { height: 24 }
+    }
+
+    BusyIndicator {
+        anchors { top: parent.top; horizontalCenter: parent.horizontalCenter; topMargin: 12 }
+        visible: list.refreshing
+        running: visible
+        palette.dark: AppTheme.primary
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Refresh, "Ctrl+R"]
+        enabled: root.visible
+        onActivated: HomeProvider.refresh()
+    }
+}
