@@ -100,19 +100,19 @@ QSize Images::sizeOf(ImageSpec::Kind kind)
     return {};
 }
 
-std::optional<ImageFile> Images::get(const ImageSpec &spec)
+std::optional<ImageFile> Images::get(const ImageSpec &wanted)
 {
-    const bool png = spec.kind == ImageSpec::Kind::logo;
+    const bool png = wanted.kind == ImageSpec::Kind::logo;
     ImageFile file;
     file.contentType = png ? "image/png" : "image/jpeg";
     file.etag = '"'
         + QCryptographicHash::hash(QByteArray(kArtworkVersion) + '/' + QByteArray::number(m_seed) + '/'
-                                       + spec.name.toUtf8(),
+                                       + wanted.name.toUtf8(),
                                    QCryptographicHash::Sha1)
               .toHex()
               .left(20)
         + '"';
-    const QString path = m_folder + u'/' + spec.name;
+    const QString path = m_folder + u'/' + wanted.name;
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly)) {
         file.bytes = existing.readAll();
@@ -122,9 +122,9 @@ std::optional<ImageFile> Images::get(const ImageSpec &spec)
 
     QByteArray bytes;
     if (QThread::currentThread() == thread()) {
-        bytes = render(spec);
+        bytes = render(wanted);
     } else {
-        QMetaObject::invokeMethod(this, [&] { bytes = render(spec); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(this, [&] { bytes = render(wanted); }, Qt::BlockingQueuedConnection);
     }
     if (bytes.isEmpty())
         return std::nullopt;
@@ -141,33 +141,33 @@ std::optional<ImageFile> Images::get(const ImageSpec &spec)
     return file;
 }
 
-QByteArray Images::render(const ImageSpec &spec)
+QByteArray Images::render(const ImageSpec &wanted)
 {
-    const QSize size = sizeOf(spec.kind);
-    const bool png = spec.kind == ImageSpec::Kind::logo;
+    const QSize size = sizeOf(wanted.kind);
+    const bool png = wanted.kind == ImageSpec::Kind::logo;
     QImage image(size, png ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
 
-    const int hue = ((spec.hue % 360) + 360) % 360;
+    const int hue = ((wanted.hue % 360) + 360) % 360;
     const QRectF all(QPointF(0, 0), QSizeF(size));
-    quint64 h = mix(qHash(spec.name) ^ m_seed);
+    quint64 h = mix(qHash(wanted.name) ^ m_seed);
     auto next = [&h](int n) { h = mix(h); return int(h % quint64(n)); };
 
     QLinearGradient field(all.topLeft(), all.bottomRight());
     field.setColorAt(0, QColor::fromHsv(hue, 150 + next(80), 170 + next(70)));
     field.setColorAt(1, QColor::fromHsv((hue + 30 + next(60)) % 360, 200, 40 + next(40)));
 
-    if (spec.kind == ImageSpec::Kind::logo) {
+    if (wanted.kind == ImageSpec::Kind::logo) {
         QPainterPath tile;
         tile.addRoundedRect(all.adjusted(8, 8, -8, -8), 36, 36);
         p.fillPath(tile, field);
-        QFont faFont = fitted(m_persianFamily, 800, spec.title.fa, QRectF(24, 60, 208, 96), 64, 18, p);
-        drawText(p, QRectF(24, 60, 208, 96), spec.title.fa, faFont, Qt::white, Qt::AlignCenter);
-        QFont enFont = fitted(m_latinFamily, 600, spec.title.en, QRectF(24, 160, 208, 40), 26, 12, p);
-        drawText(p, QRectF(24, 160, 208, 40), spec.title.en, enFont, QColor(255, 255, 255, 220), Qt::AlignCenter);
+        QFont faFont = fitted(m_persianFamily, 800, wanted.title.fa, QRectF(24, 60, 208, 96), 64, 18, p);
+        drawText(p, QRectF(24, 60, 208, 96), wanted.title.fa, faFont, Qt::white, Qt::AlignCenter);
+        QFont enFont = fitted(m_latinFamily, 600, wanted.title.en, QRectF(24, 160, 208, 40), 26, 12, p);
+        drawText(p, QRectF(24, 160, 208, 40), wanted.title.en, enFont, QColor(255, 255, 255, 220), Qt::AlignCenter);
     } else {
         p.fillRect(all, field);
         // A few translucent discs make each picture recognisably its own.
@@ -183,7 +183,7 @@ QByteArray Images::render(const ImageSpec &spec)
             p.setBrush(disc);
             p.drawEllipse(c, r, r);
         }
-        if (spec.kind == ImageSpec::Kind::photo) {
+        if (wanted.kind == ImageSpec::Kind::photo) {
             // A head-and-shoulders silhouette.
             p.setBrush(QColor::fromHsv(hue, 60, 30, 200));
             const qreal w = size.width();
@@ -199,7 +199,7 @@ QByteArray Images::render(const ImageSpec &spec)
         const qreal w = size.width(), ht = size.height();
         const qreal margin = w * 0.06;
         QRectF faBox, enBox, capBox;
-        if (spec.kind == ImageSpec::Kind::backdrop || spec.kind == ImageSpec::Kind::still) {
+        if (wanted.kind == ImageSpec::Kind::backdrop || wanted.kind == ImageSpec::Kind::still) {
             faBox = QRectF(w * 0.35, ht * 0.52, w * 0.65 - margin, ht * 0.22);
             enBox = QRectF(w * 0.35, ht * 0.74, w * 0.65 - margin, ht * 0.1);
             capBox = QRectF(w * 0.35, ht * 0.85, w * 0.65 - margin, ht * 0.09);
@@ -208,16 +208,16 @@ QByteArray Images::render(const ImageSpec &spec)
             enBox = QRectF(margin, ht * 0.78, w - 2 * margin, ht * 0.09);
             capBox = QRectF(margin, ht * 0.88, w - 2 * margin, ht * 0.07);
         }
-        const int align = (spec.kind == ImageSpec::Kind::backdrop || spec.kind == ImageSpec::Kind::still)
+        const int align = (wanted.kind == ImageSpec::Kind::backdrop || wanted.kind == ImageSpec::Kind::still)
             ? int(Qt::AlignRight | Qt::AlignVCenter)
             : int(Qt::AlignCenter);
-        QFont faFont = fitted(m_persianFamily, 800, spec.title.fa, faBox, int(ht * 0.11), 12, p);
-        drawText(p, faBox, spec.title.fa, faFont, Qt::white, align);
-        QFont enFont = fitted(m_latinFamily, 700, spec.title.en, enBox, int(ht * 0.05), 9, p);
-        drawText(p, enBox, spec.title.en, enFont, QColor(255, 255, 255, 225), align);
-        if (!spec.caption.en.isEmpty()) {
-            QFont capFont = fitted(m_latinFamily, 500, spec.caption.en, capBox, int(ht * 0.04), 8, p);
-            drawText(p, capBox, spec.caption.en, capFont, QColor(255, 255, 255, 190), align);
+        QFont faFont = fitted(m_persianFamily, 800, wanted.title.fa, faBox, int(ht * 0.11), 12, p);
+        drawText(p, faBox, wanted.title.fa, faFont, Qt::white, align);
+        QFont enFont = fitted(m_latinFamily, 700, wanted.title.en, enBox, int(ht * 0.05), 9, p);
+        drawText(p, enBox, wanted.title.en, enFont, QColor(255, 255, 255, 225), align);
+        if (!wanted.caption.en.isEmpty()) {
+            QFont capFont = fitted(m_latinFamily, 500, wanted.caption.en, capBox, int(ht * 0.04), 8, p);
+            drawText(p, capBox, wanted.caption.en, capFont, QColor(255, 255, 255, 190), align);
         }
     }
     p.end();

@@ -36,12 +36,12 @@ public:
     Images(const QString &folder, quint64 seed);
 
     // Any thread. Nothing when the image could not be rendered or stored.
-    std::optional<ImageFile> get(const ImageSpec &spec);
+    std::optional<ImageFile> get(const ImageSpec &wanted);
 
     static QSize sizeOf(ImageSpec::Kind kind);
 
 private:
-    QByteArray render(const ImageSpec &spec);
+    QByteArray render(const ImageSpec &wanted);
 
     QString m_folder;
     quint64 m_seed;

@@ -28,9 +28,9 @@ std::atomic<bool> g_stop{false};
 
 void onSignal(int) { g_stop = true; }
 
-void serveImage(Images &images, const ImageSpec &spec, const httplib::Request &req, httplib::Response &res)
+void serveImage(Images &images, const ImageSpec &wanted, const httplib::Request &req, httplib::Response &res)
 {
-    auto file = images.get(spec);
+    auto file = images.get(wanted);
     if (!file)
         return sendMessage(res, 500, QStringLiteral("The image could not be generated."));
     res.set_header("Cache-Control", "public, max-age=604800");
@@ -135,22 +135,22 @@ void registerCatalogue(httplib::Server &server, const Catalog &catalog, Images &
         const TitleRec *t = catalog.titleById(series, capture(req, 3).toInt());
         if (!t)
             return sendMessage(res, 404, QStringLiteral("Not found."));
-        ImageSpec spec{poster ? ImageSpec::Kind::poster : ImageSpec::Kind::backdrop,
+        ImageSpec wanted{poster ? ImageSpec::Kind::poster : ImageSpec::Kind::backdrop,
                        QString::fromStdString(req.matches[1].str() + "-" + req.matches[2].str() + "-" + req.matches[3].str() + ".jpg"),
                        t->title,
                        {QString(), QString::number(t->year) + (series ? QStringLiteral(" · SERIES") : QString())},
                        t->hue + (poster ? 0 : 25)};
-        serveImage(images, spec, req, res);
+        serveImage(images, wanted, req, res);
     });
     server.Get(R"(/media/stills/(\d+)\.jpg)", [&catalog, &images](const Request &req, Response &res) {
         const EpisodeRec *e = catalog.episodeById(capture(req, 1).toInt());
         if (!e)
             return sendMessage(res, 404, QStringLiteral("Not found."));
         const TitleRec &s = catalog.titles()[e->series];
-        ImageSpec spec{ImageSpec::Kind::still, QStringLiteral("still-%1.jpg").arg(e->id), e->title,
+        ImageSpec wanted{ImageSpec::Kind::still, QStringLiteral("still-%1.jpg").arg(e->id), e->title,
                        {QString(), QStringLiteral("%1 · S%2 E%3").arg(s.title.en).arg(e->season).arg(e->number)},
                        s.hue + e->number * 17};
-        serveImage(images, spec, req, res);
+        serveImage(images, wanted, req, res);
     });
     server.Get(R"(/media/actors/(\d+)\.jpg)", [&catalog, &images](const Request &req, Response &res) {
         const ActorRec *a = catalog.actorById(capture(req, 1).toInt());
