@@ -29,10 +29,10 @@ Item {
             verify(pager.hasMore)
             const view = grid.children[0]
             // Scrolling to the end asks for page 2; its empty successor ends paging.
-            view.contentY = view.contentHeight - view.height
-            tryCompare(pager, "count", 42, 5000)
-            view.contentY = view.contentHeight - view.height
-            tryCompare(pager, "hasMore", false, 5000)
+            // The list's height settles as cards are laid out, so keep going to its end until the page comes.
+            const toEnd = () => { view.contentY = Math.max(0, view.contentHeight - view.height) }
+            tryVerify(() => { toEnd(); return pager.count === 42 }, 5000)
+            tryVerify(() => { toEnd(); return !pager.hasMore }, 5000)
             compare(pager.count, 42)
             // Posters of the visible cards arrive.
             view.contentY = 0
