@@ -53,20 +53,15 @@ Item {
             font.pixelSize: 34
             font.weight: Font.Black
         }
-        Flow {
+        AppText {
             Layout.fillWidth: true
             Layout.maximumWidth: 640
             Layout.alignment: Qt.AlignHCenter
-            spacing: 14
-            Repeater {
-                model: root.metaTexts
-                AppText {
-                    required property var modelData
-                    text: modelData
-                    color: AppTheme.palette.textMuted
-                    font.pixelSize: 14
-                }
-            }
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: root.metaTexts.join("   ")
+            color: AppTheme.palette.textMuted
+            font.pixelSize: 14
         }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
