@@ -1,4 +1,5 @@
 // Qt Quick tests of the shared views, against a real HTTP server on loopback serving a listing and posters.
+#include "app/lumora_app.h"
 #include "core/api_client.h"
 #include "core/localization.h"
 #include "models/media_item.h"
@@ -108,10 +109,13 @@ public slots:
         m_l10n->setLanguage(QStringLiteral("en"));
         m_l10n->attachEngine(engine);
         lu::Localization::setInstance(m_l10n);
+        // The root whose state holders the pages share.
+        m_root = new lu::LumoraApp;
     }
     void cleanupTestCase()
     {
         lu::Localization::setInstance(nullptr);
+        delete m_root;
         delete m_l10n;
         delete m_fixture;
     }
@@ -119,6 +123,7 @@ public slots:
 private:
     Fixture *m_fixture = nullptr;
     lu::Localization *m_l10n = nullptr;
+    lu::LumoraApp *m_root = nullptr;
     QTemporaryDir m_settings;
 };
 

@@ -7,6 +7,7 @@ import Lumora
 Item {
     id: shell
     property int index: 0
+    readonly property alias exitDialog: exitDialog
 
     readonly property var tabs: [
         { key: "nav.home", icon: "home" },
