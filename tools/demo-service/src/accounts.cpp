@@ -211,6 +211,20 @@ std::optional<std::int64_t> Accounts::authenticate(const httplib::Request &req, 
     return std::nullopt;
 }
 
+std::optional<std::int64_t> Accounts::optionalUser(const httplib::Request &req)
+{
+    const std::string header = req.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    Statement s("SELECT users.id FROM tokens JOIN users ON users.id = tokens.user_id "
+                "WHERE tokens.token_hash = ? AND users.blocked = 0");
+    s.bind(1, tokenDigest(QByteArray::fromStdString(header.substr(prefix.size()))));
+    if (!s.step())
+        return std::nullopt;
+    return s.integer(0);
+}
+
 bool Accounts::setBlocked(const QString &email, bool blocked)
 {
     Statement s("UPDATE users SET blocked = ? WHERE email = ?");

@@ -25,6 +25,8 @@ public:
 
     // The signed-in user's id; otherwise answers 401 (or 403 for a blocked account) and gives nothing.
     static std::optional<std::int64_t> authenticate(const httplib::Request &req, httplib::Response &res);
+    // The user behind the request's token, if any and not blocked; answers nothing.
+    static std::optional<std::int64_t> optionalUser(const httplib::Request &req);
 
 private:
     QString m_codes;

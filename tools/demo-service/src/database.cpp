@@ -39,6 +39,38 @@ CREATE TABLE IF NOT EXISTS code_sends (
   email TEXT NOT NULL COLLATE NOCASE,
   sent_at INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS library_items (
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  list TEXT NOT NULL,
+  media_type TEXT NOT NULL,
+  media_id INTEGER NOT NULL,
+  PRIMARY KEY (user_id, list, media_type, media_id)
+);
+CREATE TABLE IF NOT EXISTS progress (
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  media_type TEXT NOT NULL,
+  media_id INTEGER NOT NULL,
+  episode_id INTEGER NOT NULL DEFAULT 0,
+  position INTEGER NOT NULL,
+  duration INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, media_type, media_id, episode_id)
+);
+CREATE TABLE IF NOT EXISTS notifications (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  title_fa TEXT NOT NULL,
+  title_en TEXT NOT NULL,
+  body_fa TEXT NOT NULL,
+  body_en TEXT NOT NULL,
+  target_type TEXT,
+  target_slug TEXT,
+  created_at INTEGER NOT NULL,
+  read INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS notification_seeds (
+  user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE
+);
 )sql";
 
 void check(int rc, sqlite3 *db, const char *what)

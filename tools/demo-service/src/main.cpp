@@ -4,11 +4,14 @@
 #include "database.h"
 #include "http_util.h"
 #include "images.h"
+#include "library.h"
 #include "media.h"
+#include "notifications.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -43,15 +46,21 @@ void serveImage(Images &images, const ImageSpec &wanted, const httplib::Request 
     res.set_content(file->bytes.constData(), size_t(file->bytes.size()), file->contentType.constData());
 }
 
-void registerCatalogue(httplib::Server &server, const Catalog &catalog, Images &images, const QString &base)
+void registerCatalogue(httplib::Server &server, const Catalog &catalog, const Library &library, Images &images,
+                       const QString &base)
 {
     using httplib::Request;
     using httplib::Response;
     const std::string p = kApi;
     auto view = [base](const Request &req) { return View{wantsPersian(req), base}; };
+    // Answers that hold titles: a signed-in reader sees its progress on each.
+    auto sendTitles = [&library](const Request &req, Response &res, json::value answer) {
+        library.addProgress(req, answer);
+        sendJson(res, 200, answer);
+    };
 
-    server.Get(p + "/home", [&catalog, view](const Request &req, Response &res) {
-        sendJson(res, 200, catalog.home(view(req)));
+    server.Get(p + "/home", [&catalog, view, sendTitles](const Request &req, Response &res) {
+        sendTitles(req, res, catalog.home(view(req)));
     });
     server.Get(p + "/genres", [&catalog, view](const Request &req, Response &res) {
         sendJson(res, 200, json::object{{"data", catalog.genreList(view(req))}});
@@ -59,20 +68,20 @@ void registerCatalogue(httplib::Server &server, const Catalog &catalog, Images &
     server.Get(p + "/categories", [&catalog, view](const Request &req, Response &res) {
         sendJson(res, 200, json::object{{"data", catalog.categoryList(view(req))}});
     });
-    server.Get(p + R"(/genres/([^/]+))", [&catalog, view](const Request &req, Response &res) {
+    server.Get(p + R"(/genres/([^/]+))", [&catalog, view, sendTitles](const Request &req, Response &res) {
         if (auto answer = catalog.byGenre(view(req), capture(req, 1)))
-            return sendJson(res, 200, *answer);
+            return sendTitles(req, res, std::move(*answer));
         sendMessage(res, 404, QStringLiteral("Genre not found."));
     });
-    server.Get(p + R"(/categories/([^/]+))", [&catalog, view](const Request &req, Response &res) {
+    server.Get(p + R"(/categories/([^/]+))", [&catalog, view, sendTitles](const Request &req, Response &res) {
         if (auto answer = catalog.byCategory(view(req), capture(req, 1)))
-            return sendJson(res, 200, *answer);
+            return sendTitles(req, res, std::move(*answer));
         sendMessage(res, 404, QStringLiteral("Category not found."));
     });
 
     for (bool series : {false, true}) {
         const std::string kind = series ? "/series" : "/movies";
-        server.Get(p + kind, [&catalog, view, series](const Request &req, Response &res) {
+        server.Get(p + kind, [&catalog, view, series, sendTitles](const Request &req, Response &res) {
             ListQuery q;
             q.series = series;
             Validation errors;
@@ -101,26 +110,26 @@ void registerCatalogue(httplib::Server &server, const Catalog &catalog, Images &
                 errors.add("per_page", QStringLiteral("The per page must be between 1 and 100."));
             if (!errors.empty())
                 return errors.send(res);
-            sendJson(res, 200, catalog.list(view(req), q));
+            sendTitles(req, res, catalog.list(view(req), q));
         });
-        server.Get(p + kind + R"(/([^/]+))", [&catalog, view, series](const Request &req, Response &res) {
+        server.Get(p + kind + R"(/([^/]+))", [&catalog, view, series, sendTitles](const Request &req, Response &res) {
             if (const TitleRec *t = catalog.title(series, capture(req, 1)))
-                return sendJson(res, 200, json::object{{"data", catalog.full(view(req), *t)}});
+                return sendTitles(req, res, json::object{{"data", catalog.full(view(req), *t)}});
             sendMessage(res, 404, QStringLiteral("Title not found."));
         });
-        server.Get(p + kind + R"(/([^/]+)/related)", [&catalog, view, series](const Request &req, Response &res) {
+        server.Get(p + kind + R"(/([^/]+)/related)", [&catalog, view, series, sendTitles](const Request &req, Response &res) {
             if (const TitleRec *t = catalog.title(series, capture(req, 1)))
-                return sendJson(res, 200, json::object{{"data", catalog.related(view(req), *t)}});
+                return sendTitles(req, res, json::object{{"data", catalog.related(view(req), *t)}});
             sendMessage(res, 404, QStringLiteral("Title not found."));
         });
     }
 
-    server.Get(p + R"(/actors/([^/]+))", [&catalog, view](const Request &req, Response &res) {
+    server.Get(p + R"(/actors/([^/]+))", [&catalog, view, sendTitles](const Request &req, Response &res) {
         bool ok = false;
         const int id = capture(req, 1).toInt(&ok);
         if (ok) {
             if (auto answer = catalog.actor(view(req), id))
-                return sendJson(res, 200, *answer);
+                return sendTitles(req, res, std::move(*answer));
         }
         sendMessage(res, 404, QStringLiteral("Actor not found."));
     });
@@ -174,6 +183,36 @@ void registerCatalogue(httplib::Server &server, const Catalog &catalog, Images &
     });
 }
 
+struct Release {
+    QString latest;
+    bool forced = false;
+};
+
+void registerAppVersion(httplib::Server &server, const Release &release, const QString &base)
+{
+    using httplib::Request;
+    using httplib::Response;
+    server.Get(kApi + "/app/version", [release, base](const Request &req, Response &res) {
+        const Text changelog{QStringLiteral("نسخه‌ی %1: پخش روان‌تر و رفع چند اشکال.").arg(release.latest),
+                             QStringLiteral("Version %1: smoother playback and a few fixes.").arg(release.latest)};
+        // Only the desktop platforms have a page here; the others have no link to offer.
+        sendJson(res, 200,
+                 json::object{{"latest_version", js(release.latest)},
+                              {"force_update", release.forced},
+                              {"changelog", js(pick(req, changelog))},
+                              {"links", json::object{{"android", nullptr},
+                                                     {"ios", nullptr},
+                                                     {"windows", js(base + QStringLiteral("/download/windows"))},
+                                                     {"mac", js(base + QStringLiteral("/download/mac"))}}}});
+    });
+    server.Get(R"(/download/(windows|mac))", [release](const Request &req, Response &res) {
+        const QString page = QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>Lumora %1</title></head>"
+                                            "<body><h1>Lumora %1</h1><p>%2</p></body></html>")
+                                 .arg(release.latest.toHtmlEscaped(), capture(req, 1));
+        res.set_content(page.toStdString(), "text/html; charset=utf-8");
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -205,8 +244,20 @@ int main(int argc, char **argv)
     QCommandLineOption quickMediaOpt(QStringLiteral("quick-media"),
                                      QStringLiteral("Make the episode-length clip two minutes long (tests)."));
     QCommandLineOption noMediaOpt(QStringLiteral("no-media"), QStringLiteral("Generate no clips; video routes answer 404."));
-    parser.addOptions({portOpt, dataOpt, resetOpt, seedOpt, blockOpt, unblockOpt, quietOpt, mediaOpt, quickMediaOpt, noMediaOpt});
+    QCommandLineOption latestOpt(QStringLiteral("latest-version"),
+                                 QStringLiteral("Version announced as the latest release (default 1.0.0)."),
+                                 QStringLiteral("x.y.z"), QStringLiteral("1.0.0"));
+    QCommandLineOption forceOpt(QStringLiteral("force-update"), QStringLiteral("Announce the latest release as a forced update."));
+    parser.addOptions({portOpt, dataOpt, resetOpt, seedOpt, blockOpt, unblockOpt, quietOpt, mediaOpt, quickMediaOpt, noMediaOpt,
+                       latestOpt, forceOpt});
     parser.process(app);
+
+    const Release release{parser.value(latestOpt).trimmed(), parser.isSet(forceOpt)};
+    static const QRegularExpression versionRe(QStringLiteral(R"(^\d+(\.\d+)*(-[0-9A-Za-z.]+)?$)"));
+    if (!versionRe.match(release.latest).hasMatch()) {
+        std::fprintf(stderr, "invalid --latest-version (expected digits and dots, like 1.2.0)\n");
+        return 2;
+    }
 
     bool ok = false;
     const int port = parser.value(portOpt).toInt(&ok);
@@ -278,8 +329,13 @@ int main(int argc, char **argv)
     }
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(boundPort);
 
+    const Library library(catalog, base);
+    const Notifications notifications(catalog);
     accounts.registerRoutes(server, kApi);
-    registerCatalogue(server, catalog, images, base);
+    registerCatalogue(server, catalog, library, images, base);
+    library.registerRoutes(server, kApi);
+    notifications.registerRoutes(server, kApi);
+    registerAppVersion(server, release, base);
     media.registerRoutes(server);
     // Everything under /me needs a session; unknown paths there are 404 only for a valid one.
     auto meGuard = [](const httplib::Request &req, httplib::Response &res) {

@@ -2,6 +2,8 @@
 #include "await.h"
 #include "core/api_client.h"
 #include "core/json_cache.h"
+#include "models/media_item.h"
+#include "models/watch_progress.h"
 #include "services/catalog_repository.h"
 
 #include <QEventLoop>
@@ -133,6 +135,33 @@ private:
             return {};
         Answer ok = request("POST", "/auth/verify", json::object{{"email", email.toStdString()}, {"code", readCode(email).toStdString()}});
         return ok.status == 200 ? str(ok.obj().at("token")) : QString();
+    }
+
+    // One fresh account per name, created on first use and kept for the run (and across restarts).
+    QMap<QString, QString> m_accounts;
+    qsizetype m_notificationCount = 0;
+    QString account(const QString &name)
+    {
+        if (!m_accounts.contains(name))
+            m_accounts[name] = registerAndVerify(name + QStringLiteral("@example.com"), QStringLiteral("library-pass1"));
+        return m_accounts[name];
+    }
+
+    // The (type, id) pairs of a title list answer, in order.
+    QStringList keysOf(const QString &path, const QString &token)
+    {
+        Answer a = request("GET", path, {}, token);
+        QStringList keys;
+        if (a.status != 200)
+            return {QStringLiteral("status %1").arg(a.status)};
+        for (const auto &v : a.obj().at("data").as_array())
+            keys << lu::MediaItem::fromJson(v.as_object()).libraryKey();
+        return keys;
+    }
+
+    static json::object parseObject(const QByteArray &text)
+    {
+        return json::parse(std::string_view(text.constData(), size_t(text.size()))).as_object();
     }
 
     QList<json::object> page(const QString &path)
@@ -572,6 +601,270 @@ private Q_SLOTS:
         QVERIFY(!actor.titles().isEmpty());
     }
 
+    void signedInRoutesNeedAToken_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        for (const char *path : {"/me/favorites", "/me/watchlist", "/me/continue-watching", "/me/notifications"})
+            QTest::newRow(path) << QByteArray("GET") << QString::fromLatin1(path);
+        for (const char *path : {"/me/favorites", "/me/watchlist", "/me/progress", "/me/notifications/1/read",
+                                 "/me/notifications/read-all"})
+            QTest::newRow(qPrintable(QStringLiteral("POST %1").arg(QLatin1String(path)))) << QByteArray("POST") << QString::fromLatin1(path);
+    }
+
+    void signedInRoutesNeedAToken()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        const json::object body{{"media_type", "movie"}, {"media_id", 1}, {"position", 1}, {"duration", 10}};
+        QCOMPARE(request(method, path, body).status, 401);
+        QCOMPARE(request(method, path, body, QStringLiteral("not-a-token")).status, 401);
+    }
+
+    void libraryTogglesFlipMembership()
+    {
+        const QString token = account(QStringLiteral("library"));
+        QVERIFY(!token.isEmpty());
+        const auto movie = page("/movies?per_page=1")[0];
+        const auto series = page("/series?per_page=1")[0];
+        const QString movieKey = QStringLiteral("movie:%1").arg(movie.at("id").as_int64());
+        const QString seriesKey = QStringLiteral("series:%1").arg(series.at("id").as_int64());
+        auto toggle = [&](const char *list, const json::object &title) {
+            Answer a = request("POST", QStringLiteral("/me/%1").arg(QLatin1String(list)),
+                               json::object{{"media_type", title.at("type")}, {"media_id", title.at("id")}}, token);
+            return a.status == 200 && a.obj().at("in_list").is_bool() ? int(a.obj().at("in_list").as_bool()) : -a.status;
+        };
+
+        QCOMPARE(toggle("favorites", movie), 1);
+        QCOMPARE(toggle("favorites", series), 1);
+        QCOMPARE(toggle("watchlist", movie), 1);
+        // Newest first, read by the client's own title reader.
+        QCOMPARE(keysOf("/me/favorites", token), (QStringList{seriesKey, movieKey}));
+        QCOMPARE(keysOf("/me/watchlist", token), QStringList{movieKey});
+
+        // The same request again takes it out; the other list is untouched.
+        QCOMPARE(toggle("favorites", movie), 0);
+        QCOMPARE(keysOf("/me/favorites", token), QStringList{seriesKey});
+        QCOMPARE(keysOf("/me/watchlist", token), QStringList{movieKey});
+
+        // Lists belong to their account.
+        QCOMPARE(keysOf("/me/favorites", account(QStringLiteral("other"))), QStringList{});
+    }
+
+    void libraryRejectsBadRequests_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("field");
+        const auto series = page("/series?per_page=2");
+        const qint64 seriesId = series[0].at("id").as_int64();
+        const auto otherSeries = get("/series/" + str(series[1].at("slug"))).obj().at("data").as_object();
+        const qint64 foreignEpisode = otherSeries.at("episodes").as_array()[0].at("id").as_int64();
+        const QByteArray progress = R"("position": 10, "duration": 600)";
+
+        QTest::newRow("no body") << QByteArray("POST") << "/me/favorites" << QByteArray("{}") << "media_type";
+        QTest::newRow("unknown type") << QByteArray("POST") << "/me/watchlist" << QByteArray(R"({"media_type": "episode", "media_id": 1})") << "media_type";
+        QTest::newRow("id as text") << QByteArray("POST") << "/me/favorites" << QByteArray(R"({"media_type": "movie", "media_id": "1"})") << "media_id";
+        QTest::newRow("id as fraction") << QByteArray("POST") << "/me/favorites" << QByteArray(R"({"media_type": "movie", "media_id": 1.0})") << "media_id";
+        QTest::newRow("no such movie") << QByteArray("POST") << "/me/favorites" << QByteArray(R"({"media_type": "movie", "media_id": 999999})") << "media_id";
+        QTest::newRow("movie id as series") << QByteArray("POST") << "/me/watchlist" << QByteArray(R"({"media_type": "series", "media_id": 1})") << "media_id";
+        QTest::newRow("negative position") << QByteArray("POST") << "/me/progress"
+                                           << QByteArray(R"({"media_type": "movie", "media_id": 1, "position": -1, "duration": 600})") << "position";
+        QTest::newRow("fractional position") << QByteArray("POST") << "/me/progress"
+                                             << QByteArray(R"({"media_type": "movie", "media_id": 1, "position": 9.5, "duration": 600})") << "position";
+        QTest::newRow("no duration") << QByteArray("POST") << "/me/progress" << QByteArray(R"({"media_type": "movie", "media_id": 1, "position": 9})") << "duration";
+        QTest::newRow("episode of a movie") << QByteArray("POST") << "/me/progress"
+                                            << QByteArray(R"({"media_type": "movie", "media_id": 1, "episode_id": 1, )" + progress + "}") << "episode_id";
+        QTest::newRow("episode of another series")
+            << QByteArray("POST") << "/me/progress"
+            << QByteArray(R"({"media_type": "series", "media_id": )" + QByteArray::number(seriesId) + R"(, "episode_id": )"
+                          + QByteArray::number(foreignEpisode) + ", " + progress + "}")
+            << "episode_id";
+        QTest::newRow("lookup without id") << QByteArray("GET") << "/me/progress?media_type=movie" << QByteArray() << "media_id";
+        QTest::newRow("lookup with bad episode") << QByteArray("GET") << QStringLiteral("/me/progress?media_type=series&media_id=%1&episode_id=x").arg(seriesId)
+                                                 << QByteArray() << "episode_id";
+    }
+
+    void libraryRejectsBadRequests()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, field);
+        const QString token = account(QStringLiteral("validation"));
+        Answer a = request(method, path, body.isEmpty() ? std::optional<json::object>() : parseObject(body), token);
+        QCOMPARE(a.status, 422);
+        QVERIFY(a.obj().at("message").is_string());
+        QVERIFY2(a.obj().at("errors").as_object().contains(field.toStdString()), a.body.constData());
+        // A refused request changes nothing.
+        QCOMPARE(keysOf("/me/favorites", token), QStringList{});
+        QCOMPARE(keysOf("/me/watchlist", token), QStringList{});
+        QCOMPARE(keysOf("/me/continue-watching", token), QStringList{});
+    }
+
+    void progressIsSavedAndShownOnTitles()
+    {
+        const QString token = account(QStringLiteral("progress"));
+        const auto movies = page("/movies?per_page=3");
+        const json::object &movie = movies[0];
+        const qint64 movieId = movie.at("id").as_int64();
+        const auto series = get("/series/" + str(page("/series?per_page=1")[0].at("slug"))).obj().at("data").as_object();
+        const qint64 seriesId = series.at("id").as_int64();
+        const auto &episodes = series.at("episodes").as_array();
+        const qint64 firstEpisode = episodes.front().at("id").as_int64();
+        const qint64 lastEpisode = episodes.back().at("id").as_int64();
+        auto save = [&](const char *type, qint64 id, std::optional<qint64> episode, qint64 position, qint64 duration) {
+            json::object body{{"media_type", type}, {"media_id", id}, {"position", position}, {"duration", duration}};
+            if (episode)
+                body["episode_id"] = *episode;
+            return request("POST", "/me/progress", body, token).status;
+        };
+        auto lookup = [&](const QString &query) { return request("GET", "/me/progress?" + query, {}, token); };
+        const QString movieQuery = QStringLiteral("media_type=movie&media_id=%1").arg(movieId);
+
+        QVERIFY(lookup(movieQuery).obj().at("progress").is_null());
+        QCOMPARE(save("movie", movieId, {}, 95, 600), 200);
+        Answer saved = lookup(movieQuery);
+        QCOMPARE(saved.status, 200);
+        const auto &p = saved.obj().at("progress").as_object();
+        QVERIFY(p.at("position").is_int64() && p.at("duration").is_int64());
+        const lu::WatchProgress read = lu::WatchProgress::fromJson(p);
+        QCOMPARE(read.position(), 95);
+        QCOMPARE(read.duration(), 600);
+        QVERIFY(qAbs(read.percent() - 95.0 / 600.0) < 1e-9);
+
+        // Episodes keep their own points; the series as a whole has none yet.
+        QCOMPARE(save("series", seriesId, firstEpisode, 120, 1500), 200);
+        QCOMPARE(lu::WatchProgress::fromJson(lookup(QStringLiteral("media_type=series&media_id=%1&episode_id=%2").arg(seriesId).arg(firstEpisode))
+                                                 .obj().at("progress").as_object()).position(),
+                 120);
+        QVERIFY(lookup(QStringLiteral("media_type=series&media_id=%1").arg(seriesId)).obj().at("progress").is_null());
+
+        // Continue watching: the latest save first, each with its progress.
+        Answer cw = request("GET", "/me/continue-watching", {}, token);
+        QCOMPARE(cw.status, 200);
+        QList<lu::MediaItem> items;
+        for (const auto &v : cw.obj().at("data").as_array())
+            items << lu::MediaItem::fromJson(v.as_object());
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0].libraryKey(), QStringLiteral("series:%1").arg(seriesId));
+        QCOMPARE(items[0].progress()->position(), 120);
+        QCOMPARE(cw.obj().at("data").as_array()[0].at("progress").at("episode_id").as_int64(), firstEpisode);
+        QCOMPARE(items[1].libraryKey(), QStringLiteral("movie:%1").arg(movieId));
+
+        // Titles read with a token carry the progress; without one (or with a stale one) they do not.
+        const QString detail = "/movies/" + str(movie.at("slug"));
+        QCOMPARE(request("GET", detail, {}, token).obj().at("data").at("progress").at("position").as_int64(), 95);
+        QVERIFY(!get(detail).obj().at("data").as_object().contains("progress"));
+        Answer stale = request("GET", detail, {}, QStringLiteral("not-a-token"));
+        QCOMPARE(stale.status, 200);
+        QVERIFY(!stale.obj().at("data").as_object().contains("progress"));
+        Answer list = request("GET", "/movies?per_page=3", {}, token);
+        QVERIFY(list.obj().at("data").as_array()[0].as_object().contains("progress"));
+        QVERIFY(!list.obj().at("data").as_array()[1].as_object().contains("progress"));
+        QCOMPARE(request("GET", "/series/" + str(series.at("slug")), {}, token).obj().at("data").at("progress").at("episode_id").as_int64(),
+                 firstEpisode);
+        QVERIFY(!request("GET", detail, {}, account(QStringLiteral("other"))).obj().at("data").as_object().contains("progress"));
+
+        // A position past the end is the end; a finished movie leaves the list.
+        QCOMPARE(save("movie", movieId, {}, 610, 600), 200);
+        const Answer finished = lookup(movieQuery);
+        const auto &done = finished.obj().at("progress").as_object();
+        QCOMPARE(done.at("position").as_int64(), 600);
+        QCOMPARE(done.at("completed").as_bool(), true);
+        QCOMPARE(keysOf("/me/continue-watching", token), QStringList{QStringLiteral("series:%1").arg(seriesId)});
+        // A finished episode keeps its series there until the last episode is done.
+        QCOMPARE(save("series", seriesId, firstEpisode, 1500, 1500), 200);
+        QCOMPARE(keysOf("/me/continue-watching", token).size(), 1);
+        QCOMPARE(save("series", seriesId, lastEpisode, 1500, 1500), 200);
+        QCOMPARE(keysOf("/me/continue-watching", token), QStringList{});
+    }
+
+    void appVersionRecord()
+    {
+        Answer v = get("/app/version", "en");
+        QCOMPARE(v.status, 200);
+        const auto &o = v.obj();
+        QCOMPARE(str(o.at("latest_version")), QStringLiteral("1.0.0"));
+        QCOMPARE(o.at("force_update").as_bool(), false);
+        QVERIFY(o.at("changelog").is_string());
+        const auto &links = o.at("links").as_object();
+        for (const char *platform : {"android", "ios", "windows", "mac"})
+            QVERIFY2(links.contains(platform) && (links.at(platform).is_null() || links.at(platform).is_string()), platform);
+        Answer page = request("GET", str(links.at("windows")));
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.headers.value("content-type").startsWith("text/html"));
+
+        // A version text the client could not compare is refused at start.
+        QTemporaryDir dir;
+        QProcess bad;
+        bad.start(qEnvironmentVariable("LUMORA_DEMO_SERVICE", QStringLiteral(DEMO_SERVICE_BINARY)),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--no-media"),
+                   QStringLiteral("--latest-version"), QStringLiteral("banana")});
+        QVERIFY(bad.waitForFinished(10000));
+        QCOMPARE(bad.exitCode(), 2);
+    }
+
+    void notificationsListReadAndReadAll()
+    {
+        const QString token = account(QStringLiteral("notify"));
+        Answer a = request("GET", "/me/notifications", {}, token);
+        QCOMPARE(a.status, 200);
+        const auto &items = a.obj().at("data").as_array();
+        QVERIFY(items.size() >= 3);
+        m_notificationCount = qsizetype(items.size());
+        QVERIFY(a.obj().at("unread").is_int64());
+        qint64 unread = 0;
+        QSet<QString> targets;
+        qint64 firstUnread = 0;
+        for (const auto &v : items) {
+            const auto &n = v.as_object();
+            QVERIFY(n.at("id").is_int64() && n.at("read").is_bool() && n.at("created_at").is_string());
+            QVERIFY(!str(n.at("title")).isEmpty() && !str(n.at("body")).isEmpty());
+            if (!n.at("read").as_bool()) {
+                ++unread;
+                firstUnread = firstUnread ? firstUnread : n.at("id").as_int64();
+            }
+            if (n.at("target_type").is_null()) {
+                QVERIFY(n.at("target_slug").is_null());
+                targets.insert(QStringLiteral("none"));
+                continue;
+            }
+            // Every target opens a real title.
+            const QString type = str(n.at("target_type"));
+            targets.insert(type);
+            QCOMPARE(get((type == "series" ? "/series/" : "/movies/") + str(n.at("target_slug"))).status, 200);
+        }
+        QCOMPARE(a.obj().at("unread").as_int64(), unread);
+        QVERIFY(unread > 0 && unread < qint64(items.size()));
+        QCOMPARE(targets, (QSet<QString>{"none", "movie", "series"}));
+        QVERIFY(str(request("GET", "/me/notifications", {}, token, "en").obj().at("data").at(0).at("title")) != str(items[0].at("title")));
+
+        auto unreadNow = [&] { return request("GET", "/me/notifications", {}, token).obj().at("unread").as_int64(); };
+        const QString readPath = QStringLiteral("/me/notifications/%1/read").arg(firstUnread);
+        Answer marked = request("POST", readPath, {}, token);
+        QCOMPARE(marked.status, 200);
+        QCOMPARE(unreadNow(), unread - 1);
+        QCOMPARE(request("POST", readPath, {}, token).status, 200);
+        QCOMPARE(unreadNow(), unread - 1);
+
+        // Entries of another account, and unknown ones, are not found; the other account keeps its count.
+        const QString other = account(QStringLiteral("other"));
+        const qint64 otherUnread = request("GET", "/me/notifications", {}, other).obj().at("unread").as_int64();
+        QCOMPARE(request("POST", readPath, {}, other).status, 404);
+        QCOMPARE(request("POST", "/me/notifications/99999999/read", {}, token).status, 404);
+        QCOMPARE(request("GET", "/me/notifications", {}, other).obj().at("unread").as_int64(), otherUnread);
+
+        QCOMPARE(request("POST", "/me/notifications/read-all", {}, token).status, 200);
+        Answer after = request("GET", "/me/notifications", {}, token);
+        QCOMPARE(after.obj().at("unread").as_int64(), 0);
+        for (const auto &v : after.obj().at("data").as_array())
+            QVERIFY(v.at("read").as_bool());
+        QVERIFY(otherUnread > 0);
+        QCOMPARE(request("GET", "/me/notifications", {}, other).obj().at("unread").as_int64(), otherUnread);
+    }
+
     // Runs last: restarts the service on the same data with an account blocked from the command line.
     void zBlockedAccount()
     {
@@ -587,6 +880,28 @@ private Q_SLOTS:
         QCOMPARE(str(me.obj().at("code")), QStringLiteral("account_blocked"));
         // State survived the restart: the account created earlier still signs in.
         QCOMPARE(request("POST", "/auth/login", json::object{{"email", "lifecycle@example.com"}, {"password", "third-pass3"}}).status, 200);
+    }
+
+    // After zBlockedAccount: another restart, with the release flags, on the same data.
+    void zLibraryAndNotificationsSurviveRestart()
+    {
+        stop();
+        QVERIFY(start({QStringLiteral("--latest-version"), QStringLiteral("2.3.1"), QStringLiteral("--force-update")}));
+        Answer v = get("/app/version");
+        QCOMPARE(str(v.obj().at("latest_version")), QStringLiteral("2.3.1"));
+        QCOMPARE(v.obj().at("force_update").as_bool(), true);
+
+        const QString library = m_accounts.value(QStringLiteral("library"));
+        QCOMPARE(keysOf("/me/favorites", library).size(), 1);
+        QCOMPARE(keysOf("/me/watchlist", library).size(), 1);
+        const QString progress = m_accounts.value(QStringLiteral("progress"));
+        const qint64 movieId = page("/movies?per_page=1")[0].at("id").as_int64();
+        Answer p = request("GET", QStringLiteral("/me/progress?media_type=movie&media_id=%1").arg(movieId), {}, progress);
+        QCOMPARE(p.obj().at("progress").at("position").as_int64(), 600);
+        // Read marks stay, and nothing is seeded a second time.
+        Answer n = request("GET", "/me/notifications", {}, m_accounts.value(QStringLiteral("notify")));
+        QCOMPARE(n.obj().at("unread").as_int64(), 0);
+        QCOMPARE(qsizetype(n.obj().at("data").as_array().size()), m_notificationCount);
     }
 };
 
