@@ -2,6 +2,7 @@
 // answer arriving to the home page being painted. Runs on a real window (scripts/bench gives it a display).
 #include "app/lumora_app.h"
 #include "core/api_client.h"
+#include "core/corner_image_provider.h"
 #include "core/localization.h"
 #include "providers/home_provider.h"
 #include "fake_service.h"
@@ -95,11 +96,14 @@ int main(int argc, char **argv)
                FakeResponse::json("{\"featured\":" + items(base, 9001, 1) + ",\"rails\":["
                                   + "{\"key\":\"top_rated\",\"items\":[" + items(base, 1, 20) + "]},"
                                   + "{\"key\":\"new_movies\",\"items\":[" + items(base, 21, 20) + "]},"
-                                  + "{\"key\":\"recent_updates\",\"items\":[" + items(base, 41, 20) + "]}]}"));
+                                  + "{\"key\":\"recent_updates\",\"items\":[" + items(base, 41, 20) + "]}]}")
+                   // Late enough that the window has painted its skeleton before the answer arrives.
+                   .withDelay(1500));
     lu::ApiClient::instance().setBaseUrl(service.url(QStringLiteral("/api/v1")));
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    lu::registerImageProviders(&engine);
     l10n.attachEngine(&engine);
 
     // 1. The grid, scrolled a fixed distance every tick until all titles are loaded and the end is reached.
@@ -156,6 +160,7 @@ Window {
     // 2. The home page: from the answer being read to the first frame that shows it.
     QQmlApplicationEngine homeEngine;
     homeEngine.addImportPath(QStringLiteral("qrc:/"));
+    lu::registerImageProviders(&homeEngine);
     qint64 answered = -1;
     double paintMs = -1;
     auto *home = root.holder<lu::HomeProvider>();

@@ -4,6 +4,7 @@
 #include "app/lumora_app.h"
 #include "core/api_client.h"
 #include "core/app_config.h"
+#include "core/corner_image_provider.h"
 #include "core/image_cache.h"
 #include "core/localization.h"
 #include "services/push_service.h"
@@ -65,6 +66,7 @@ QCoro::Task<> startUp(QQmlApplicationEngine *engine, lu::LumoraApp *root, bool *
     registerFonts();
     root->start();
     engine->addImportPath(QStringLiteral("qrc:/"));
+    lu::registerImageProviders(engine);
     engine->load(QUrl(QStringLiteral("qrc:/Lumora/Main.qml")));
     auto *window = engine->rootObjects().isEmpty() ? nullptr
                                                    : qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());

@@ -1,6 +1,7 @@
 // Qt Quick tests of the shared views, against a real HTTP server on loopback serving a listing and posters.
 #include "app/lumora_app.h"
 #include "core/api_client.h"
+#include "core/corner_image_provider.h"
 #include "core/localization.h"
 #include "models/media_item.h"
 #include "fake_service.h"
@@ -75,6 +76,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        lu::registerImageProviders(engine);
         m_fixture = new Fixture;
         FakeService &s = m_fixture->service;
         const QString base = s.url({}).toString();

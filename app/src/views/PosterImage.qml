@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Lumora
 
 // A network image: shimmer while it loads, a film icon when it cannot be shown.
@@ -9,6 +8,8 @@ Item {
     // Image.PreserveAspectCrop is "cover", Image.PreserveAspectFit is "contain".
     property int fit: Image.PreserveAspectCrop
     property real radius: 0
+    // Rounded corners are painted over in the colour behind the poster: far cheaper than a mask layer per card.
+    property color cornerColor: AppTheme.palette.background
 
     ImageRequest {
         id: request
@@ -18,19 +19,12 @@ Item {
     Item {
         id: content
         anchors.fill: parent
-        layer.enabled: root.radius > 0
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: content.width
-                height: content.height
-                radius: root.radius
-            }
-        }
 
         Rectangle {
             id: shimmer
             anchors.fill: parent
             visible: request.loading || (request.ready && image.status !== Image.Ready && image.status !== Image.Error)
+            radius: root.radius
             color: AppTheme.palette.surfaceAlt
             SequentialAnimation on color {
                 running: shimmer.visible
@@ -52,10 +46,46 @@ Item {
             onStatusChanged: if (status === Image.Error) request.decodeFailed()
         }
 
+        // The outside of each rounded corner, painted in the colour behind the poster.
+        Item {
+            anchors.fill: parent
+            visible: root.radius > 0 && image.visible
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
+            readonly property string corner: "image://corner/" + Math.round(root.radius) + "/" + root.cornerColor
+            readonly property size deviceSize: Qt.size(Math.ceil(root.radius * Screen.devicePixelRatio),
+                                                       Math.ceil(root.radius * Screen.devicePixelRatio))
+            Image {
+                anchors { left: parent.left; top: parent.top }
+                width: root.radius; height: root.radius
+                source: parent.corner; sourceSize: parent.deviceSize
+            }
+            Image {
+                anchors { right: parent.right; top: parent.top }
+                width: root.radius; height: root.radius
+                source: parent.corner; sourceSize: parent.deviceSize
+                mirror: true
+            }
+            Image {
+                anchors { left: parent.left; bottom: parent.bottom }
+                width: root.radius; height: root.radius
+                source: parent.corner; sourceSize: parent.deviceSize
+                mirrorVertically: true
+            }
+            Image {
+                anchors { right: parent.right; bottom: parent.bottom }
+                width: root.radius; height: root.radius
+                source: parent.corner; sourceSize: parent.deviceSize
+                mirror: true
+                mirrorVertically: true
+            }
+        }
+
         Rectangle {
             objectName: "fallback"
             anchors.fill: parent
             visible: request.failed
+            radius: root.radius
             color: AppTheme.palette.surfaceAlt
             AppIcon {
                 anchors.centerIn: parent
