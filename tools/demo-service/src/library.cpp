@@ -91,6 +91,8 @@ void attach(json::value &v, const QHash<QString, ProgressRow> &latest)
             attach(member.value(), latest);
 }
 
+} // namespace
+
 // A JSON whole number, for bodies.
 std::optional<std::int64_t> integerField(const json::object &body, std::string_view key)
 {
@@ -102,11 +104,7 @@ std::optional<std::int64_t> integerField(const json::object &body, std::string_v
     return std::nullopt;
 }
 
-struct Target {
-    const TitleRec *title = nullptr;
-    std::int64_t episodeId = 0;
-    QString type() const { return title->series ? QStringLiteral("series") : QStringLiteral("movie"); }
-};
+namespace {
 
 // Checks "media_type" and "media_id" (and an optional episode of that series) and finds the title.
 std::optional<Target> findTarget(const httplib::Request &req, const Catalog &catalog, const std::optional<QString> &type,
@@ -144,6 +142,8 @@ std::optional<Target> findTarget(const httplib::Request &req, const Catalog &cat
     return target;
 }
 
+} // namespace
+
 std::optional<Target> targetFromBody(const httplib::Request &req, const Catalog &catalog, const json::object &body,
                                      bool withEpisode, Validation &errors)
 {
@@ -166,7 +166,6 @@ std::optional<Target> targetFromQuery(const httplib::Request &req, const Catalog
     return findTarget(req, catalog, type, mediaId, numbers.has("media_id"), episodeId, numbers.has("episode_id"), errors);
 }
 
-} // namespace
 
 Library::Library(const Catalog &catalog, QString base) : m_catalog(catalog), m_base(std::move(base)) {}
 

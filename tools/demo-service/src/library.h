@@ -11,6 +11,21 @@
 
 namespace demo {
 
+// A title named by "media_type" and "media_id" in a request (and, where allowed, one of its episodes).
+struct Target {
+    const TitleRec *title = nullptr;
+    std::int64_t episodeId = 0;
+    QString type() const { return title->series ? QStringLiteral("series") : QStringLiteral("movie"); }
+};
+
+// A JSON whole number, for bodies.
+std::optional<std::int64_t> integerField(const boost::json::object &body, std::string_view key);
+// Nothing (with 422 entries in errors) unless the title exists.
+class Validation;
+std::optional<Target> targetFromBody(const httplib::Request &req, const Catalog &catalog, const boost::json::object &body,
+                                     bool withEpisode, Validation &errors);
+std::optional<Target> targetFromQuery(const httplib::Request &req, const Catalog &catalog, Validation &errors);
+
 class Library
 {
 public:

@@ -7,6 +7,9 @@
 #include "library.h"
 #include "media.h"
 #include "notifications.h"
+#include "payments.h"
+#include "tickets.h"
+#include "social.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -46,8 +49,8 @@ void serveImage(Images &images, const ImageSpec &wanted, const httplib::Request 
     res.set_content(file->bytes.constData(), size_t(file->bytes.size()), file->contentType.constData());
 }
 
-void registerCatalogue(httplib::Server &server, const Catalog &catalog, const Library &library, Images &images,
-                       const QString &base)
+void registerCatalogue(httplib::Server &server, const Catalog &catalog, const Library &library, const Social &social,
+                       Images &images, const QString &base)
 {
     using httplib::Request;
     using httplib::Response;
@@ -112,9 +115,12 @@ void registerCatalogue(httplib::Server &server, const Catalog &catalog, const Li
                 return errors.send(res);
             sendTitles(req, res, catalog.list(view(req), q));
         });
-        server.Get(p + kind + R"(/([^/]+))", [&catalog, view, series, sendTitles](const Request &req, Response &res) {
-            if (const TitleRec *t = catalog.title(series, capture(req, 1)))
-                return sendTitles(req, res, json::object{{"data", catalog.full(view(req), *t)}});
+        server.Get(p + kind + R"(/([^/]+))", [&catalog, &social, view, series, sendTitles](const Request &req, Response &res) {
+            if (const TitleRec *t = catalog.title(series, capture(req, 1))) {
+                json::object full = catalog.full(view(req), *t);
+                social.addVotes(req, full);
+                return sendTitles(req, res, json::object{{"data", std::move(full)}});
+            }
             sendMessage(res, 404, QStringLiteral("Title not found."));
         });
         server.Get(p + kind + R"(/([^/]+)/related)", [&catalog, view, series, sendTitles](const Request &req, Response &res) {
@@ -248,6 +254,10 @@ int main(int argc, char **argv)
                                  QStringLiteral("Version announced as the latest release (default 1.0.0)."),
                                  QStringLiteral("x.y.z"), QStringLiteral("1.0.0"));
     QCommandLineOption forceOpt(QStringLiteral("force-update"), QStringLiteral("Announce the latest release as a forced update."));
+    QCommandLineOption staffDelayOpt(QStringLiteral("staff-reply-delay"),
+                                     QStringLiteral("Seconds before the staff answers a ticket message (default 5)."),
+                                     QStringLiteral("seconds"), QStringLiteral("5"));
+    parser.addOption(staffDelayOpt);
     parser.addOptions({portOpt, dataOpt, resetOpt, seedOpt, blockOpt, unblockOpt, quietOpt, mediaOpt, quickMediaOpt, noMediaOpt,
                        latestOpt, forceOpt});
     parser.process(app);
@@ -260,6 +270,11 @@ int main(int argc, char **argv)
     }
 
     bool ok = false;
+    const double staffDelay = parser.value(staffDelayOpt).toDouble(&ok);
+    if (!ok || staffDelay < 0 || staffDelay > 86400) {
+        std::fprintf(stderr, "invalid --staff-reply-delay\n");
+        return 2;
+    }
     const int port = parser.value(portOpt).toInt(&ok);
     if (!ok || port < 0 || port > 65535) {
         std::fprintf(stderr, "invalid --port\n");
@@ -331,8 +346,14 @@ int main(int argc, char **argv)
 
     const Library library(catalog, base);
     const Notifications notifications(catalog);
+    const Social social(catalog);
+    const Payments payments(base);
+    const Tickets tickets(std::int64_t(staffDelay * 1000));
     accounts.registerRoutes(server, kApi);
-    registerCatalogue(server, catalog, library, images, base);
+    registerCatalogue(server, catalog, library, social, images, base);
+    social.registerRoutes(server, kApi);
+    payments.registerRoutes(server, kApi);
+    tickets.registerRoutes(server, kApi);
     library.registerRoutes(server, kApi);
     notifications.registerRoutes(server, kApi);
     registerAppVersion(server, release, base);

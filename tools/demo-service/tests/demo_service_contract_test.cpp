@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/json_cache.h"
 #include "models/media_item.h"
+#include "models/recommend_stats.h"
 #include "models/watch_progress.h"
 #include "services/catalog_repository.h"
 
@@ -52,7 +53,8 @@ private:
         m_service.setProgram(qEnvironmentVariable("LUMORA_DEMO_SERVICE", QStringLiteral(DEMO_SERVICE_BINARY)));
         m_service.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
                                            m_data.path(), QStringLiteral("--quiet"), QStringLiteral("--media-dir"),
-                                           QStringLiteral(DEMO_MEDIA_DIR), QStringLiteral("--quick-media")}
+                                           QStringLiteral(DEMO_MEDIA_DIR), QStringLiteral("--quick-media"),
+                                           QStringLiteral("--staff-reply-delay"), QStringLiteral("1")}
                                + extra);
         m_service.setProcessChannelMode(QProcess::SeparateChannels);
         m_service.start();
@@ -140,6 +142,11 @@ private:
     // One fresh account per name, created on first use and kept for the run (and across restarts).
     QMap<QString, QString> m_accounts;
     qsizetype m_notificationCount = 0;
+    qint64 m_commentId = 0;
+    QString m_commentPath;
+    QString m_votedTitle;
+    QMap<QString, QString> m_lastGatewayActions;
+    qint64 m_ticketId = 0;
     QString account(const QString &name)
     {
         if (!m_accounts.contains(name))
@@ -172,6 +179,52 @@ private:
             for (const auto &v : a.obj().at("data").as_array())
                 out.push_back(v.as_object());
         return out;
+    }
+
+    // What a browser does with one of the gateway's buttons: post the form, and report where it is sent next.
+    Answer submitForm(const QString &action)
+    {
+        QNetworkRequest req(QUrl(m_base).resolved(QUrl(action)));
+        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *reply = m_net.post(req, QByteArray());
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        Answer a;
+        a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        a.headers["location"] = reply->rawHeader("Location");
+        reply->deleteLater();
+        return a;
+    }
+
+    // Starts a payment for a plan and presses one of the gateway page's buttons; answers the link it returns to.
+    QString payThroughGateway(const QString &token, const char *plan, const char *button, qint64 *paymentId = nullptr)
+    {
+        Answer intent = request("POST", "/payments/initiate", json::object{{"plan_slug", plan}}, token);
+        if (intent.status != 200)
+            return QStringLiteral("initiate %1").arg(intent.status);
+        if (paymentId)
+            *paymentId = intent.obj().at("payment_id").as_int64();
+        const QString url = str(intent.obj().at("redirect_url"));
+        if (!url.startsWith(m_base + QStringLiteral("/gateway/")))
+            return QStringLiteral("gateway elsewhere: ") + url;
+        Answer page = request("GET", url);
+        if (page.status != 200 || !page.headers.value("content-type").startsWith("text/html"))
+            return QStringLiteral("gateway page %1").arg(page.status);
+        static const QRegularExpression form(QStringLiteral("<form method=\"post\" action=\"([^\"]+)\"><button[^>]*>([^<]+)</button>"));
+        QMap<QString, QString> actions;
+        for (auto it = form.globalMatch(QString::fromUtf8(page.body)); it.hasNext();) {
+            auto m = it.next();
+            actions[m.captured(2).toLower()] = m.captured(1);
+        }
+        if (actions.keys() != QStringList{QStringLiteral("cancel"), QStringLiteral("pay")})
+            return QStringLiteral("buttons: ") + actions.keys().join(u',');
+        Answer done = submitForm(actions.value(QString::fromLatin1(button)));
+        if (done.status != 303)
+            return QStringLiteral("form %1").arg(done.status);
+        m_lastGatewayActions = actions;
+        return QString::fromUtf8(done.headers.value("location"));
     }
 
 private Q_SLOTS:
@@ -607,8 +660,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         for (const char *path : {"/me/favorites", "/me/watchlist", "/me/continue-watching", "/me/notifications"})
             QTest::newRow(path) << QByteArray("GET") << QString::fromLatin1(path);
+        for (const char *path : {"/payments", "/payments/1/status", "/me/tickets", "/me/tickets/1"})
+            QTest::newRow(path) << QByteArray("GET") << QString::fromLatin1(path);
         for (const char *path : {"/me/favorites", "/me/watchlist", "/me/progress", "/me/notifications/1/read",
-                                 "/me/notifications/read-all"})
+                                 "/me/notifications/read-all", "/comments", "/recommendations",
+                                 "/payments/initiate", "/me/tickets", "/me/tickets/1/reply"})
             QTest::newRow(qPrintable(QStringLiteral("POST %1").arg(QLatin1String(path)))) << QByteArray("POST") << QString::fromLatin1(path);
     }
 
@@ -616,7 +672,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
-        const json::object body{{"media_type", "movie"}, {"media_id", 1}, {"position", 1}, {"duration", 10}};
+        const json::object body{{"media_type", "movie"}, {"media_id", 1}, {"position", 1}, {"duration", 10},
+                                {"body", "hello"}, {"recommends", true}, {"plan_slug", "monthly"}, {"subject", "hi"}};
         QCOMPARE(request(method, path, body).status, 401);
         QCOMPARE(request(method, path, body, QStringLiteral("not-a-token")).status, 401);
     }
@@ -865,6 +922,264 @@ private Q_SLOTS:
         QCOMPARE(request("GET", "/me/notifications", {}, other).obj().at("unread").as_int64(), otherUnread);
     }
 
+    void commentsListAndPost()
+    {
+        const auto movies = page("/movies?per_page=2");
+        const QString path = QStringLiteral("/comments?media_type=movie&media_id=%1&page=1").arg(movies[0].at("id").as_int64());
+        Answer first = get(path);
+        QCOMPARE(first.status, 200);
+        const auto &seeded = first.obj().at("data").as_array();
+        QVERIFY(seeded.size() >= 2);
+        bool spoiler = false, plain = false;
+        QString previous = QStringLiteral("9999");
+        for (const auto &c : seeded) {
+            QVERIFY(c.at("id").is_int64());
+            QVERIFY(!str(c.at("user").at("name")).isEmpty());
+            (c.at("is_spoiler").as_bool() ? spoiler : plain) = true;
+            // Newest first.
+            QVERIFY(str(c.at("created_at")) <= previous);
+            previous = str(c.at("created_at"));
+        }
+        QVERIFY(spoiler && plain);
+
+        const QString token = account(QStringLiteral("critic"));
+        Answer posted = request("POST", "/comments",
+                                json::object{{"media_type", "movie"}, {"media_id", movies[0].at("id")},
+                                             {"body", "  Loved the score.  "}, {"is_spoiler", true}},
+                                token);
+        QCOMPARE(posted.status, 201);
+        const auto &c = posted.obj().at("data");
+        QCOMPARE(str(c.at("body")), QStringLiteral("Loved the score."));
+        QCOMPARE(c.at("is_spoiler").as_bool(), true);
+        QCOMPARE(str(c.at("user").at("name")), QStringLiteral("Test User"));
+        QVERIFY(QDateTime::fromString(str(c.at("created_at")), Qt::ISODate).isValid());
+
+        Answer again = get(path);
+        QCOMPARE(again.obj().at("data").as_array().size(), seeded.size() + 1);
+        QCOMPARE(again.obj().at("data").as_array()[0].at("id"), c.at("id"));
+        // Comments belong to their title.
+        for (const auto &other : page(QStringLiteral("/comments?media_type=movie&media_id=%1").arg(movies[1].at("id").as_int64())))
+            QVERIFY(other.at("id") != c.at("id"));
+        m_commentId = c.at("id").as_int64();
+        m_commentPath = path;
+    }
+
+    void commentsAndVotesRejectBadRequests_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("field");
+        const qint64 id = page("/movies?per_page=1")[0].at("id").as_int64();
+        const QByteArray movie = QStringLiteral(R"("media_type":"movie","media_id":%1)").arg(id).toUtf8();
+        QTest::newRow("comment without body") << "/comments" << "{" + movie + "}" << "body";
+        QTest::newRow("comment of spaces") << "/comments" << "{" + movie + R"(,"body":"   "})" << "body";
+        QTest::newRow("spoiler not a bool") << "/comments" << "{" + movie + R"(,"body":"x","is_spoiler":"yes"})" << "is_spoiler";
+        QTest::newRow("comment on unknown title") << "/comments" << QByteArray(R"({"media_type":"movie","media_id":999999,"body":"x"})") << "media_id";
+        QTest::newRow("comment bad type") << "/comments" << QByteArray(R"({"media_type":"book","media_id":1,"body":"x"})") << "media_type";
+        QTest::newRow("vote without choice") << "/recommendations" << "{" + movie + "}" << "recommends";
+        QTest::newRow("vote not a bool") << "/recommendations" << "{" + movie + R"(,"recommends":1})" << "recommends";
+        QTest::newRow("vote on unknown title") << "/recommendations" << QByteArray(R"({"media_type":"series","media_id":999999,"recommends":true})") << "media_id";
+    }
+
+    void commentsAndVotesRejectBadRequests()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, field);
+        Answer a = request("POST", path, parseObject(body), account(QStringLiteral("critic")));
+        QCOMPARE(a.status, 422);
+        QVERIFY(a.obj().at("errors").as_object().contains(field.toStdString()));
+        QVERIFY(a.obj().at("message").is_string());
+        QCOMPARE(request("GET", QStringLiteral("/comments?media_type=movie&media_id=abc")).status, 422);
+    }
+
+    void votesChangeTheTitlesStats()
+    {
+        const auto movie = page("/movies?per_page=1")[0];
+        const QString titlePath = QStringLiteral("/movies/") + str(movie.at("slug"));
+        const QString token = account(QStringLiteral("voter"));
+        auto title = [&](const QString &tok) {
+            return lu::MediaItem::fromJson(request("GET", titlePath, {}, tok).obj().at("data").as_object());
+        };
+        const lu::MediaItem before = title(token);
+        QVERIFY(before.recommendations());
+        QCOMPARE(before.myRecommendation(), std::nullopt);
+        const lu::RecommendStats s0 = *before.recommendations();
+        auto vote = [&](bool yes) {
+            Answer a = request("POST", "/recommendations",
+                               json::object{{"media_type", "movie"}, {"media_id", movie.at("id")}, {"recommends", yes}}, token);
+            return std::make_pair(a.obj().at("my_recommendation"),
+                                  lu::RecommendStats::fromJson(a.obj().at("recommendations").as_object()));
+        };
+        auto percent = [](qint64 likes, qint64 total) { return total ? likes * 100 / total : 0; };
+
+        auto [mine, stats] = vote(true);
+        QCOMPARE(mine, json::value(true));
+        QCOMPARE(stats, lu::RecommendStats(s0.total() + 1, s0.likes() + 1, s0.dislikes(), percent(s0.likes() + 1, s0.total() + 1)));
+        // Changing one's mind moves the vote rather than adding one.
+        std::tie(mine, stats) = vote(false);
+        QCOMPARE(mine, json::value(false));
+        QCOMPARE(stats, lu::RecommendStats(s0.total() + 1, s0.likes(), s0.dislikes() + 1, percent(s0.likes(), s0.total() + 1)));
+        QCOMPARE(title(token).myRecommendation(), std::optional<bool>(false));
+        QCOMPARE(*title(token).recommendations(), stats);
+        QCOMPARE(title({}).myRecommendation(), std::nullopt);
+        QCOMPARE(*title({}).recommendations(), stats);
+        QCOMPARE(title(account(QStringLiteral("other"))).myRecommendation(), std::nullopt);
+        // The same vote again withdraws it.
+        std::tie(mine, stats) = vote(false);
+        QVERIFY(mine.is_null());
+        QCOMPARE(stats, s0);
+        vote(true);
+        m_votedTitle = titlePath;
+    }
+
+    void plansAreInRials()
+    {
+        Answer a = get("/plans", "en");
+        QCOMPARE(a.status, 200);
+        QSet<QString> slugs;
+        for (const auto &v : a.obj().at("data").as_array()) {
+            const auto &plan = v.as_object();
+            QVERIFY(plan.at("id").is_int64());
+            QVERIFY(!str(plan.at("name")).isEmpty());
+            slugs << str(plan.at("slug"));
+            QVERIFY(plan.at("price").is_int64() && plan.at("price").as_int64() > 0);
+            QCOMPARE(str(plan.at("currency")), QStringLiteral("IRR"));
+            QVERIFY(plan.at("duration_days").is_int64());
+            QVERIFY(!plan.at("features").as_array().empty());
+            for (const auto &f : plan.at("features").as_array())
+                QVERIFY(f.is_string());
+        }
+        QCOMPARE(slugs, (QSet<QString>{QStringLiteral("monthly"), QStringLiteral("quarterly"), QStringLiteral("yearly")}));
+        Answer bad = request("POST", "/payments/initiate", json::object{{"plan_slug", "lifetime"}}, account(QStringLiteral("buyer")));
+        QCOMPARE(bad.status, 422);
+        QVERIFY(bad.obj().at("errors").as_object().contains("plan_slug"));
+        QCOMPARE(request("POST", "/payments/initiate", json::object{}, account(QStringLiteral("buyer"))).status, 422);
+    }
+
+    void paymentThroughTheGatewaySubscribes()
+    {
+        const QString token = account(QStringLiteral("buyer"));
+        auto me = [&] { return request("GET", "/auth/me", {}, token).obj().at("user").as_object(); };
+        auto status = [&](qint64 id, const QString &tok) {
+            Answer a = request("GET", QStringLiteral("/payments/%1/status").arg(id), {}, tok);
+            return a.status == 200 ? str(a.obj().at("status")) : QString::number(a.status);
+        };
+        auto endsInDays = [&] {
+            const auto when = QDateTime::fromString(str(me().at("subscription").at("ends_at")), Qt::ISODate);
+            return double(QDateTime::currentDateTimeUtc().secsTo(when)) / 86400;
+        };
+        QCOMPARE(me().at("is_subscribed").as_bool(), false);
+
+        // Cancelled: nothing changes for the account, and the gateway keeps that outcome.
+        qint64 cancelled = 0;
+        const QString cancelLink = payThroughGateway(token, "quarterly", "cancel", &cancelled);
+        QCOMPARE(cancelLink, QStringLiteral("lumora://payment?status=cancelled&payment_id=%1").arg(cancelled));
+        QCOMPARE(status(cancelled, token), QStringLiteral("cancelled"));
+        QCOMPARE(submitForm(m_lastGatewayActions.value(QStringLiteral("pay"))).headers.value("location"),
+                 QStringLiteral("lumora://payment?status=cancelled&payment_id=%1").arg(cancelled).toUtf8());
+        QCOMPARE(status(cancelled, token), QStringLiteral("cancelled"));
+        QCOMPARE(me().at("is_subscribed").as_bool(), false);
+
+        qint64 paid = 0;
+        Answer pending = request("POST", "/payments/initiate", json::object{{"plan_slug", "monthly"}}, token);
+        QCOMPARE(status(pending.obj().at("payment_id").as_int64(), token), QStringLiteral("pending"));
+        const QString paidLink = payThroughGateway(token, "monthly", "pay", &paid);
+        QCOMPARE(paidLink, QStringLiteral("lumora://payment?status=paid&payment_id=%1").arg(paid));
+        QCOMPARE(status(paid, token), QStringLiteral("paid"));
+        QCOMPARE(status(paid, account(QStringLiteral("other"))), QStringLiteral("404"));
+        const auto user = me();
+        QCOMPARE(user.at("is_subscribed").as_bool(), true);
+        QCOMPARE(user.at("subscription").at("is_active").as_bool(), true);
+        QVERIFY(qAbs(endsInDays() - 30) < 0.1);
+        // A renewal adds to the time left.
+        QVERIFY(payThroughGateway(token, "monthly", "pay").contains(QStringLiteral("status=paid")));
+        QVERIFY(qAbs(endsInDays() - 60) < 0.1);
+
+        // History, newest first, with the outcome of each.
+        Answer history = request("GET", "/payments", {}, token);
+        const auto &rows = history.obj().at("data").as_array();
+        QCOMPARE(rows.size(), size_t(4));
+        QStringList statuses;
+        for (const auto &r : rows)
+            statuses << str(r.at("status"));
+        QCOMPARE(statuses, (QStringList{QStringLiteral("paid"), QStringLiteral("paid"), QStringLiteral("pending"), QStringLiteral("cancelled")}));
+        const auto &paidRow = rows[1].as_object();
+        QCOMPARE(paidRow.at("id").as_int64(), paid);
+        QCOMPARE(str(paidRow.at("currency")), QStringLiteral("IRR"));
+        QVERIFY(paidRow.at("amount").as_int64() > 0);
+        QVERIFY(QDateTime::fromString(str(paidRow.at("paid_at")), Qt::ISODate).isValid());
+        QVERIFY(!str(paidRow.at("reference_id")).isEmpty());
+        QVERIFY(paidRow.at("plan").at("name").is_string());
+        QVERIFY(rows[3].at("paid_at").is_null());
+        QVERIFY(request("GET", "/payments", {}, account(QStringLiteral("other"))).obj().at("data").as_array().empty());
+    }
+
+    void ticketsGetAStaffReply()
+    {
+        const QString token = account(QStringLiteral("support"));
+        auto thread = [&](qint64 id) { return request("GET", QStringLiteral("/me/tickets/%1").arg(id), {}, token); };
+        auto senders = [](const Answer &a) {
+            QStringList out;
+            for (const auto &m : a.obj().at("data").at("messages").as_array())
+                out << str(m.at("sender"));
+            return out;
+        };
+        const QStringList user{QStringLiteral("user")};
+        const QStringList admin{QStringLiteral("admin")};
+
+        // Every account starts with one finished conversation.
+        const auto seeded = request("GET", "/me/tickets", {}, token).obj().at("data").as_array();
+        QCOMPARE(seeded.size(), size_t(1));
+        QCOMPARE(str(seeded[0].at("status")), QStringLiteral("closed"));
+        const qint64 closedId = seeded[0].at("id").as_int64();
+        QCOMPARE(senders(thread(closedId)), user + admin);
+
+        Answer created = request("POST", "/me/tickets", json::object{{"subject", "  Playback stutters "}, {"body", "On episode two."}}, token);
+        QCOMPARE(created.status, 201);
+        const auto &t = created.obj().at("data");
+        const qint64 id = t.at("id").as_int64();
+        QCOMPARE(str(t.at("subject")), QStringLiteral("Playback stutters"));
+        QCOMPARE(str(t.at("status")), QStringLiteral("open"));
+        QCOMPARE(senders(created), user);
+        QCOMPARE(str(t.at("messages").at(0).at("body")), QStringLiteral("On episode two."));
+
+        // The staff answers a moment later, on its own.
+        QTRY_COMPARE(senders(thread(id)), user + admin);
+        QCOMPARE(str(thread(id).obj().at("data").at("status")), QStringLiteral("answered"));
+
+        Answer replied = request("POST", QStringLiteral("/me/tickets/%1/reply").arg(id), json::object{{"body", " Still there. "}}, token);
+        QCOMPARE(replied.status, 200);
+        QCOMPARE(senders(replied), user + admin + user);
+        QCOMPARE(str(replied.obj().at("data").at("messages").at(2).at("body")), QStringLiteral("Still there."));
+        QCOMPARE(str(replied.obj().at("data").at("status")), QStringLiteral("open"));
+        QTRY_COMPARE(senders(thread(id)), user + admin + user + admin);
+
+        // The list: latest activity first, with counts and the time of the last message.
+        const auto list = request("GET", "/me/tickets", {}, token).obj().at("data").as_array();
+        QCOMPARE(list.size(), size_t(2));
+        QCOMPARE(list[0].at("id").as_int64(), id);
+        QCOMPARE(list[0].at("messages_count").as_int64(), 4);
+        QVERIFY(QDateTime::fromString(str(list[0].at("last_reply_at")), Qt::ISODate).isValid());
+
+        // Refusals: a closed thread, empty texts, someone else's ticket.
+        auto post = [&](const QString &path, const json::object &body) { return request("POST", path, body, token); };
+        Answer closed = post(QStringLiteral("/me/tickets/%1/reply").arg(closedId), json::object{{"body", "One more thing"}});
+        QCOMPARE(closed.status, 422);
+        QVERIFY(closed.obj().at("errors").as_object().contains("body"));
+        QCOMPARE(post(QStringLiteral("/me/tickets/%1/reply").arg(id), json::object{{"body", "   "}}).status, 422);
+        Answer noSubject = post(QStringLiteral("/me/tickets"), json::object{{"subject", " "}, {"body", "x"}});
+        QCOMPARE(noSubject.status, 422);
+        QVERIFY(noSubject.obj().at("errors").as_object().contains("subject"));
+        QVERIFY(!noSubject.obj().at("errors").as_object().contains("body"));
+        QCOMPARE(post(QStringLiteral("/me/tickets"), json::object{{"subject", "x"}}).status, 422);
+        QCOMPARE(request("GET", QStringLiteral("/me/tickets/%1").arg(id), {}, account(QStringLiteral("other"))).status, 404);
+        QCOMPARE(request("POST", QStringLiteral("/me/tickets/%1/reply").arg(id), json::object{{"body", "hi"}},
+                         account(QStringLiteral("other"))).status, 404);
+        QCOMPARE(senders(thread(id)).size(), 4);
+        m_ticketId = id;
+    }
+
     // Runs last: restarts the service on the same data with an account blocked from the command line.
     void zBlockedAccount()
     {
@@ -902,6 +1217,17 @@ private Q_SLOTS:
         Answer n = request("GET", "/me/notifications", {}, m_accounts.value(QStringLiteral("notify")));
         QCOMPARE(n.obj().at("unread").as_int64(), 0);
         QCOMPARE(qsizetype(n.obj().at("data").as_array().size()), m_notificationCount);
+        // Payments and the subscription they bought.
+        const QString buyer = m_accounts.value(QStringLiteral("buyer"));
+        QCOMPARE(request("GET", "/payments", {}, buyer).obj().at("data").as_array().size(), size_t(4));
+        QCOMPARE(request("GET", "/auth/me", {}, buyer).obj().at("user").at("is_subscribed").as_bool(), true);
+        // Tickets.
+        Answer ticket = request("GET", QStringLiteral("/me/tickets/%1").arg(m_ticketId), {}, m_accounts.value(QStringLiteral("support")));
+        QCOMPARE(ticket.obj().at("data").at("messages").as_array().size(), size_t(4));
+        // Comments and votes too.
+        QCOMPARE(get(m_commentPath).obj().at("data").as_array()[0].at("id").as_int64(), m_commentId);
+        Answer voted = request("GET", m_votedTitle, {}, m_accounts.value(QStringLiteral("voter")));
+        QCOMPARE(voted.obj().at("data").at("my_recommendation"), json::value(true));
     }
 };
 
