@@ -329,7 +329,10 @@ int main(int argc, char **argv)
     Images images(dataDir + QStringLiteral("/images/") + QString::number(seed), seed);
 
     httplib::Server server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // Each open connection holds a worker while it is kept alive: enough workers for a few hundred clients,
+    // and idle connections let go soon, so a crowd of keep-alive clients cannot starve new ones.
+    server.new_task_queue = [] { return new httplib::ThreadPool(256); };
+    server.set_keep_alive_timeout(2);
     server.set_payload_max_length(1 << 20);
     int boundPort = port;
     if (port == 0) {
