@@ -230,11 +230,8 @@ QString apiErrorMessage(const std::exception_ptr &error)
         switch (e.kind()) {
         case ApiError::Kind::connectionError:
         case ApiError::Kind::connectTimeout:
-        case ApiError::Kind::receiveTimeout: {
-            const Localization *l10n = Localization::instance();
-            const QString key = QStringLiteral("common.cannot_reach_server");
-            return l10n ? l10n->text(key) : key;
-        }
+        case ApiError::Kind::receiveTimeout:
+            return Localization::translate(QStringLiteral("common.cannot_reach_server"));
         default:
             break;
         }

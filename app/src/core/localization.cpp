@@ -71,6 +71,12 @@ Localization *Localization::create(QQmlEngine *, QJSEngine *)
     return l;
 }
 
+QString Localization::translate(const QString &key)
+{
+    const Localization *l10n = instance();
+    return l10n ? l10n->text(key) : key;
+}
+
 std::unique_ptr<QSettings> Localization::openSettings() const
 {
     if (m_settingsFile.isEmpty())

@@ -58,6 +58,8 @@ public:
     static Localization *instance();
     static void setInstance(Localization *localization);
     static Localization *create(QQmlEngine *, QJSEngine *);
+    // The text of a key through the application's service; the key itself when there is none (tests, tools).
+    static QString translate(const QString &key);
 
     // Loads the tables and the remembered language. False when a table is missing or unreadable.
     bool initialize();

@@ -89,9 +89,7 @@ QString HomeProvider::friendly(const std::exception_ptr &failure)
         text = QStringLiteral("unknown failure");
     }
     qDebug().noquote() << "HomeProvider error: " + text;
-    const QString key = QStringLiteral("common.cannot_reach_server");
-    const Localization *l10n = Localization::instance();
-    return l10n ? l10n->text(key) : key;
+    return Localization::translate(QStringLiteral("common.cannot_reach_server"));
 }
 
 QString HomeProvider::railTitle(const ContentRail &rail)
@@ -107,8 +105,7 @@ QString HomeProvider::railTitle(const ContentRail &rail)
     const auto it = keys.constFind(rail.key());
     if (it == keys.cend())
         return rail.title();
-    const Localization *l10n = Localization::instance();
-    return l10n ? l10n->text(*it) : *it;
+    return Localization::translate(*it);
 }
 
 QString HomeProvider::railTitle(const QVariant &rail)
