@@ -2,6 +2,7 @@
 #include "accounts.h"
 #include "catalog.h"
 #include "database.h"
+#include "fair_gate.h"
 #include "http_util.h"
 #include "images.h"
 #include "library.h"
@@ -17,6 +18,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <csignal>
@@ -221,6 +226,29 @@ void registerAppVersion(httplib::Server &server, const Release &release, const Q
 
 } // namespace
 
+// The HTTP library is built with a listen queue of 5: a crowd of clients connecting at once overflows it and their
+// connection attempts are dropped and retried a second or more later. Listening again on the bound socket widens the
+// queue (Linux takes a new backlog for a socket that already listens).
+void widenListenQueue(int port)
+{
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        bool isNumber = false;
+        const int fd = name.toInt(&isNumber);
+        if (!isNumber)
+            continue;
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening)
+            continue;
+        sockaddr_in address{};
+        socklen_t addressSize = sizeof address;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &addressSize) == 0
+            && address.sin_family == AF_INET && ntohs(address.sin_port) == port)
+            ::listen(fd, 1024);
+    }
+}
+
 int main(int argc, char **argv)
 {
     // Fonts and painting need a GUI application, never a display.
@@ -333,7 +361,24 @@ int main(int argc, char **argv)
     // and idle connections let go soon, so a crowd of keep-alive clients cannot starve new ones.
     server.new_task_queue = [] { return new httplib::ThreadPool(256); };
     server.set_keep_alive_timeout(2);
+    // Reconnecting after every few requests costs a handshake and a worker hand-off under load.
+    server.set_keep_alive_max_count(1000);
     server.set_payload_max_length(1 << 20);
+    // Handlers run at most a few at a time, in arrival order; streaming a file happens after the handler returns,
+    // outside the gate. Requests refused before routing never enter, so the exit only releases what was taken.
+    static FairGate gate(int(std::max(2u, std::thread::hardware_concurrency())) * 2);
+    static thread_local bool holding = false;
+    server.set_pre_routing_handler([](const httplib::Request &, httplib::Response &) {
+        gate.enter();
+        holding = true;
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.set_post_routing_handler([](const httplib::Request &, httplib::Response &) {
+        if (holding) {
+            holding = false;
+            gate.leave();
+        }
+    });
     int boundPort = port;
     if (port == 0) {
         boundPort = server.bind_to_any_port("127.0.0.1");
@@ -345,6 +390,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
+    widenListenQueue(boundPort);
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(boundPort);
 
     const Library library(catalog, base);
