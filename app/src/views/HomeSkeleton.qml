@@ -24,16 +24,20 @@ Item {
         }
         Repeater {
             model: 3
+            // Anchored rather than placed, so right-to-left layouts start the rails at the right.
             Column {
                 x: 16
+                width: root.width - 32
                 spacing: 10
                 Rectangle {
+                    anchors.left: parent.left
                     width: 140
                     height: 16
                     radius: 6
                     color: root.shade
                 }
                 Row {
+                    anchors.left: parent.left
                     spacing: 12
                     Repeater {
                         model: 4
