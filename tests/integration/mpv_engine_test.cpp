@@ -1,0 +1,298 @@
+// The libmpv engine on real media (generated with ffmpeg), served over HTTP from 127.0.0.1, without any output.
+#include "engine/mpv_engine.h"
+#include "fake_service.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+using namespace lu;
+using lumora::test::FakeResponse;
+using lumora::test::FakeService;
+
+namespace {
+
+constexpr qint64 kClipUs = 8'000'000;
+
+struct Outcome {
+    bool finished = false;
+    bool threw = false;
+    QString error;
+};
+
+QCoro::Task<> watch(QCoro::Task<> task, std::shared_ptr<Outcome> out)
+{
+    try {
+        co_await std::move(task);
+    } catch (const MediaEngineError &e) {
+        out->threw = true;
+        out->error = QString::fromUtf8(e.what());
+    }
+    out->finished = true;
+}
+
+// Runs an engine operation on the event loop; the outcome stays unfinished when it neither completes nor throws in
+// time (the watcher keeps its own state, so a late completion is harmless).
+std::shared_ptr<Outcome> start(QCoro::Task<> task)
+{
+    auto out = std::make_shared<Outcome>();
+    watch(std::move(task), out);
+    return out;
+}
+
+Outcome settle(QCoro::Task<> task, int timeoutMs = 15000)
+{
+    auto out = start(std::move(task));
+    (void)QTest::qWaitFor([&] { return out->finished; }, timeoutMs);
+    return *out;
+}
+
+bool succeeds(QCoro::Task<> task)
+{
+    const Outcome out = settle(std::move(task));
+    if (!out.finished || out.threw)
+        qWarning("operation %s: %s", out.finished ? "failed" : "did not finish", qPrintable(out.error));
+    return out.finished && !out.threw;
+}
+
+bool throws(QCoro::Task<> task, int timeoutMs = 15000)
+{
+    const Outcome out = settle(std::move(task), timeoutMs);
+    return out.finished && out.threw;
+}
+
+QVariantMap trackOfType(const MpvEngine &engine, const QString &type)
+{
+    for (const QVariant &t : engine.mpvProperty(QStringLiteral("track-list")).toList()) {
+        if (t.toMap().value(QStringLiteral("type")).toString() == type)
+            return t.toMap();
+    }
+    return {};
+}
+
+} // namespace
+
+class MpvEngineTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    FakeService *m_service = nullptr;
+    QString m_clipPath;
+
+    QUrl clipUrl() const { return m_service->url(QStringLiteral("/media/clip.mp4")); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_clipPath = m_dir.filePath(QStringLiteral("clip.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
+                      "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", "8", "-c:v", "libx264",
+                      "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "64k", "-movflags",
+                      "+faststart", m_clipPath});
+        QVERIFY2(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
+        QFile clip(m_clipPath);
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        const QByteArray media = clip.readAll();
+
+        m_service = new FakeService(this);
+        m_service->on("GET", QStringLiteral("/media/clip.mp4"),
+                      FakeResponse::empty().withHeader("Content-Type", "video/mp4").withParts({media}, 0));
+        m_service->on("GET", QStringLiteral("/subs/en.vtt"),
+                      FakeResponse::text(QStringLiteral("WEBVTT\n\n00:00.000 --> 00:08.000\nHello there\n"))
+                          .withHeader("Content-Type", "text/vtt"));
+        m_service->on("GET", QStringLiteral("/media/never.mp4"), FakeResponse::silence());
+    }
+
+    void init() { m_service->clearRequests(); }
+
+    void opensAndPlays_data()
+    {
+        QTest::addColumn<bool>("overHttp");
+        QTest::newRow("http") << true;
+        QTest::newRow("local file") << false;
+    }
+    void opensAndPlays()
+    {
+        QFETCH(bool, overHttp);
+        MpvEngine engine(MpvEngine::Output::Headless);
+        QSignalSpy duration(&engine, &MpvEngine::durationChanged);
+        QSignalSpy params(&engine, &MpvEngine::videoParamsChanged);
+        QSignalSpy playing(&engine, &MpvEngine::playingChanged);
+        QSignalSpy buffer(&engine, &MpvEngine::bufferChanged);
+        QVERIFY(succeeds(engine.open(overHttp ? clipUrl() : QUrl::fromLocalFile(m_clipPath))));
+        if (overHttp)
+            QCOMPARE(m_service->lastRequest().path, QStringLiteral("/media/clip.mp4"));
+
+        QTRY_VERIFY(!duration.isEmpty());
+        QVERIFY(qAbs(duration.last().at(0).toLongLong() - kClipUs) < 100'000);
+        QVERIFY(succeeds(engine.play()));
+        QTRY_VERIFY(!playing.isEmpty() && playing.last().at(0).toBool());
+        QTRY_VERIFY(engine.currentPositionUs() > 300'000);
+        QTRY_VERIFY(!params.isEmpty());
+        QCOMPARE(params.last(), (QVariantList{160, 120}));
+        QCOMPARE(engine.currentVideoWidth(), std::optional<int>(160));
+        QTRY_VERIFY(!buffer.isEmpty() && buffer.last().at(0).toLongLong() > engine.currentPositionUs());
+
+        QVERIFY(succeeds(engine.pause()));
+        QTRY_VERIFY(!playing.last().at(0).toBool());
+        QVERIFY(succeeds(engine.playOrPause()));
+        QTRY_VERIFY(playing.last().at(0).toBool());
+
+        QVERIFY(succeeds(engine.setRate(1.5)));
+        QCOMPARE(engine.mpvProperty(QStringLiteral("speed")).toDouble(), 1.5);
+        QVERIFY(throws(engine.setRate(0)));
+        QVERIFY(succeeds(engine.setVolume(250)));
+        QCOMPARE(engine.mpvProperty(QStringLiteral("volume")).toDouble(), 100.0);
+        QVERIFY(succeeds(engine.setVolume(40)));
+        QCOMPARE(engine.mpvProperty(QStringLiteral("volume")).toDouble(), 40.0);
+    }
+
+    // The start-position seek of the player: exact, so it lands on the target rather than a keyframe before it.
+    void exactSeekLandsOnTheTarget()
+    {
+        MpvEngine engine(MpvEngine::Output::Headless);
+        QVERIFY(succeeds(engine.open(clipUrl())));
+        QVERIFY(succeeds(engine.pause()));
+        QVERIFY(succeeds(engine.seek(5'500'000)));
+        QTRY_VERIFY(qAbs(engine.currentPositionUs() - 5'500'000) <= 100'000);
+        QVERIFY(succeeds(engine.seek(1'200'000)));
+        QTRY_VERIFY(qAbs(engine.currentPositionUs() - 1'200'000) <= 100'000);
+    }
+
+    void completionIsReportedAndTheLastFrameStays()
+    {
+        MpvEngine engine(MpvEngine::Output::Headless);
+        QSignalSpy completed(&engine, &MpvEngine::completedChanged);
+        QSignalSpy playing(&engine, &MpvEngine::playingChanged);
+        QVERIFY(succeeds(engine.open(clipUrl())));
+        QVERIFY(succeeds(engine.seek(kClipUs - 700'000)));
+        QVERIFY(succeeds(engine.play()));
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 10000);
+        QCOMPARE(completed.at(0).at(0).toBool(), true);
+        QTRY_VERIFY(!playing.isEmpty() && !playing.last().at(0).toBool());
+        // Still loaded, so the last frame is shown and seeking back plays again.
+        QCOMPARE(engine.mpvProperty(QStringLiteral("idle-active")).toBool(), false);
+        QVERIFY(succeeds(engine.seek(1'000'000)));
+        QTRY_COMPARE(completed.count(), 2);
+        QCOMPARE(completed.at(1).at(0).toBool(), false);
+    }
+
+    void subtitleTracksFromUrls()
+    {
+        MpvEngine engine(MpvEngine::Output::Headless);
+        QVERIFY(succeeds(engine.open(clipUrl())));
+        QVERIFY(succeeds(engine.setSubtitleUri(m_service->url(QStringLiteral("/subs/en.vtt")).toString(),
+                                               QStringLiteral("English"), QStringLiteral("en"))));
+        const QVariantMap sub = trackOfType(engine, QStringLiteral("sub"));
+        QCOMPARE(sub.value(QStringLiteral("title")).toString(), QStringLiteral("English"));
+        QCOMPARE(sub.value(QStringLiteral("lang")).toString(), QStringLiteral("en"));
+        QVERIFY(sub.value(QStringLiteral("external")).toBool());
+        QVERIFY(sub.value(QStringLiteral("selected")).toBool());
+        QCOMPARE(engine.mpvProperty(QStringLiteral("sid")).toLongLong(), sub.value(QStringLiteral("id")).toLongLong());
+
+        // A track that cannot be fetched fails and leaves the active one alone.
+        QVERIFY(throws(engine.setSubtitleUri(m_service->url(QStringLiteral("/subs/missing.vtt")).toString(),
+                                             QStringLiteral("Missing"), QStringLiteral("xx"))));
+        QCOMPARE(engine.mpvProperty(QStringLiteral("sid")).toLongLong(), sub.value(QStringLiteral("id")).toLongLong());
+
+        // Only web and local-file addresses reach mpv.
+        const int requests = m_service->requestCount();
+        for (const char *uri : {"ftp://127.0.0.1/en.vtt", "lavfi://sine", "subs/en.vtt", "memory://WEBVTT"})
+            QVERIFY2(throws(engine.setSubtitleUri(QString::fromLatin1(uri), QStringLiteral("x"), QStringLiteral("x"))), uri);
+        QCOMPARE(m_service->requestCount(), requests);
+
+        QVERIFY(succeeds(engine.setSubtitleNone()));
+        QCOMPARE(engine.mpvProperty(QStringLiteral("sid")), QVariant(false));
+    }
+
+    void sourceThatCannotBeLoadedFailsTheOpen()
+    {
+        MpvEngine engine(MpvEngine::Output::Headless);
+        QSignalSpy errors(&engine, &MpvEngine::errorOccurred);
+        QVERIFY(throws(engine.open(m_service->url(QStringLiteral("/media/missing.mp4")))));
+        QCOMPARE(m_service->lastRequest().path, QStringLiteral("/media/missing.mp4"));
+        QVERIFY(throws(engine.open(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("absent.mp4"))))));
+        // The failure belongs to the open, not to playback; and the same engine opens the next source.
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(succeeds(engine.open(clipUrl())));
+    }
+
+    void refusedSourcesNeverReachMpv_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/clip.mp4");
+        QTest::newRow("lavfi") << QStringLiteral("lavfi://testsrc");
+        QTest::newRow("av") << QStringLiteral("av://lavfi:testsrc");
+        QTest::newRow("file on another host") << QStringLiteral("file://server/share/clip.mp4");
+        QTest::newRow("http without host") << QStringLiteral("http:///clip.mp4");
+        QTest::newRow("data") << QStringLiteral("data:video/mp4;base64,AAAA");
+        QTest::newRow("relative") << QStringLiteral("clip.mp4");
+        QTest::newRow("empty") << QStringLiteral("");
+    }
+    void refusedSourcesNeverReachMpv()
+    {
+        QFETCH(QString, source);
+        MpvEngine engine(MpvEngine::Output::Headless);
+        QVERIFY(throws(engine.open(QUrl(source))));
+        QCOMPARE(engine.mpvProperty(QStringLiteral("playlist-count")).toLongLong(), 0);
+        QCOMPARE(m_service->requestCount(), 0);
+    }
+
+    void disposeWhileOpening()
+    {
+        MpvEngine engine(MpvEngine::Output::Headless);
+        QSignalSpy position(&engine, &MpvEngine::positionChanged);
+        QSignalSpy duration(&engine, &MpvEngine::durationChanged);
+        QSignalSpy errors(&engine, &MpvEngine::errorOccurred);
+        QSignalSpy playing(&engine, &MpvEngine::playingChanged);
+        auto open = start(engine.open(m_service->url(QStringLiteral("/media/never.mp4"))));
+        QVERIFY(m_service->waitForRequests(1));
+        QVERIFY(!open->finished);
+        engine.dispose();
+        QTRY_VERIFY_WITH_TIMEOUT(open->finished, 5000);
+        QVERIFY(open->threw);
+        QVERIFY(throws(engine.play()));
+        QVERIFY(throws(engine.open(clipUrl())));
+        QTest::qWait(300);
+        QCOMPARE(position.count() + duration.count() + errors.count() + playing.count(), 0);
+
+        // Deleting the engine outright does the same.
+        m_service->clearRequests();
+        auto *doomed = new MpvEngine(MpvEngine::Output::Headless);
+        auto second = start(doomed->open(m_service->url(QStringLiteral("/media/never.mp4"))));
+        QVERIFY(m_service->waitForRequests(1));
+        delete doomed;
+        QTRY_VERIFY_WITH_TIMEOUT(second->finished, 5000);
+        QVERIFY(second->threw);
+    }
+
+    // Playing media and its pending operations end quietly when the engine goes.
+    void disposeWhilePlaying()
+    {
+        MpvEngine engine(MpvEngine::Output::Headless);
+        QSignalSpy position(&engine, &MpvEngine::positionChanged);
+        QVERIFY(succeeds(engine.open(clipUrl())));
+        QVERIFY(succeeds(engine.play()));
+        QTRY_VERIFY(position.count() > 2);
+        auto seek = start(engine.seek(3'000'000));
+        engine.dispose();
+        const int seen = position.count();
+        QTRY_VERIFY(seek->finished);
+        QTest::qWait(300);
+        QCOMPARE(position.count(), seen);
+        QCOMPARE(engine.mpvProperty(QStringLiteral("time-pos")), QVariant());
+    }
+};
+
+QTEST_GUILESS_MAIN(MpvEngineTest)
+#include "mpv_engine_test.moc"
