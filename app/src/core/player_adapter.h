@@ -1,0 +1,49 @@
+// What callers hand the player: the catalogue's subtitles in the player's form, the translated labels,
+// and the theme and speed list every caller passes.
+#pragma once
+
+#include "models/lu_player_labels.h"
+#include "models/lu_subtitle.h"
+#include "models/subtitle.h"
+#include "theme/lu_player_theme.h"
+
+#include <QList>
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace lu {
+
+struct LuSubtitleMapping
+{
+    // One track per subtitle, in order; the format stays behind (the engine detects it).
+    static QList<LuSubtitle> toLu(const QList<Subtitle> &subtitles);
+};
+
+// Translated when called: a page shows the language that was active when it was built.
+LuPlayerLabels luPlayerLabels();
+
+// 0.5, 0.75, 1.0, 1.25, 1.5, 2.0
+QList<double> standardPlayerSpeeds();
+
+// The same for pages written in QML.
+class PlayerAdapter : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(lu::LuPlayerTheme theme READ theme CONSTANT)
+    Q_PROPERTY(QList<double> speeds READ speeds CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    LuPlayerTheme theme() const { return LuPlayerTheme::standard(); }
+    QList<double> speeds() const { return standardPlayerSpeeds(); }
+
+    // Catalogue subtitles (as the records expose them) to player tracks; entries of other types are skipped.
+    Q_INVOKABLE QVariantList toLu(const QVariantList &subtitles) const;
+    Q_INVOKABLE lu::LuPlayerLabels labels() const { return luPlayerLabels(); }
+};
+
+} // namespace lu

@@ -1,0 +1,106 @@
+// What callers hand the player: subtitles mapped in order without their format, labels translated at call time.
+#include "core/localization.h"
+#include "core/player_adapter.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <boost/json/object.hpp>
+
+using namespace lu;
+
+namespace {
+
+Subtitle subtitle(const char *language, const char *label, const char *url, const char *format = nullptr)
+{
+    boost::json::object o{{"language", language}, {"label", label}, {"url", url}};
+    if (format)
+        o["format"] = format;
+    return Subtitle::fromJson(o);
+}
+
+} // namespace
+
+class PlayerAdapterTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void cleanup() { Localization::setInstance(nullptr); }
+
+    void toLuCopiesInOrder()
+    {
+        const QList<Subtitle> in{
+            subtitle("fa", "فارسی", "https://cdn.example/fa.srt", "srt"),
+            subtitle("en", "English", "https://cdn.example/en.vtt"),
+            subtitle("fa", "فارسی (SDH)", "https://cdn.example/fa2.vtt"),
+        };
+        const QList<LuSubtitle> out = LuSubtitleMapping::toLu(in);
+        QCOMPARE(out.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(out[i].language, in[i].language());
+            QCOMPARE(out[i].label, in[i].label());
+            QCOMPARE(out[i].url, in[i].url());
+        }
+        QVERIFY(LuSubtitleMapping::toLu({}).isEmpty());
+    }
+
+    // QML passes the records as a list of variants.
+    void toLuFromQml()
+    {
+        QVariantList in{QVariant::fromValue(subtitle("en", "English", "u1")), QVariant(42),
+                        QVariant::fromValue(subtitle("tr", "Türkçe", "u2"))};
+        const QVariantList out = PlayerAdapter().toLu(in);
+        QCOMPARE(out.size(), 2);
+        QCOMPARE(out[0].value<LuSubtitle>(), (LuSubtitle{"en", "English", "u1"}));
+        QCOMPARE(out[1].value<LuSubtitle>(), (LuSubtitle{"tr", "Türkçe", "u2"}));
+    }
+
+    void labelsFollowTheLanguageAtCallTime()
+    {
+        Localization l10n(QStringLiteral(":/Lumora/assets/translations"), m_dir.filePath(QStringLiteral("p.ini")));
+        QVERIFY(l10n.initialize());
+        Localization::setInstance(&l10n);
+        l10n.setLanguage(QStringLiteral("en"));
+
+        const LuPlayerLabels en = luPlayerLabels();
+        QCOMPARE(en.speed, l10n.tableText("en", "player.speed"));
+        QCOMPARE(en.normal, QStringLiteral("Normal"));
+        const QList<QPair<QString, QString>> fields{
+            {en.speed, "player.speed"}, {en.subtitles, "player.subtitles"},
+            {en.subtitlesOff, "player.subtitles_off"}, {en.locked, "player.locked"},
+            {en.error, "player.error"}, {en.goBack, "player.go_back"}, {en.retry, "common.retry"},
+            {en.nextEpisode, "player.next_episode"}, {en.skipIntro, "player.skip_intro"},
+            {en.upNext, "player.up_next"}};
+        for (const auto &[text, key] : fields) {
+            QVERIFY2(!l10n.tableText("en", key).isEmpty(), qPrintable(key));
+            QCOMPARE(text, l10n.tableText("en", key));
+        }
+
+        l10n.setLanguage(QStringLiteral("fa"));
+        QCOMPARE(en.speed, l10n.tableText("en", "player.speed")); // built earlier: stays English
+        const LuPlayerLabels fa = luPlayerLabels();
+        QCOMPARE(fa.speed, l10n.tableText("fa", "player.speed"));
+        QCOMPARE(fa.retry, l10n.tableText("fa", "common.retry"));
+        QCOMPARE(fa.upNext, l10n.tableText("fa", "player.up_next"));
+        QVERIFY(fa.speed != en.speed);
+        QCOMPARE(fa.normal, QStringLiteral("Normal"));
+    }
+
+    void standardInputs()
+    {
+        QCOMPARE(standardPlayerSpeeds(), (QList<double>{0.5, 0.75, 1.0, 1.25, 1.5, 2.0}));
+        PlayerAdapter adapter;
+        QCOMPARE(adapter.theme(), LuPlayerTheme::standard());
+        QCOMPARE(adapter.theme().accent.rgba(), 0xFFE50914u);
+        QCOMPARE(adapter.theme().scrim.rgba(), 0x99000000u);
+    }
+};
+
+QTEST_MAIN(PlayerAdapterTest)
+#include "player_adapter_test.moc"
