@@ -223,6 +223,23 @@ Item {
             verify(!chips.itemAt(3).selected)
         }
 
+        function test_sheetClosesWhenDraggedDown() {
+            const sheet = openSheet({})
+            const closed = spy(sheet, "closed")
+            const panel = sheet.contentItem
+            const x = panel.width / 2
+            // A tap inside leaves it open.
+            mouseClick(panel, x, 6)
+            wait(300)
+            compare(closed.count, 0)
+            verify(sheet.opened)
+            mousePress(panel, x, 6)
+            for (let y = 16; y <= 106; y += 10)
+                mouseMove(panel, x, y, 10, Qt.LeftButton)
+            mouseRelease(panel, x, 106)
+            tryCompare(closed, "count", 1)
+        }
+
         function test_rippleSide_data() {
             return [
                 { tag: "forward", host: rippleHost, forward: true, x: 300, icon: "fast_forward" },

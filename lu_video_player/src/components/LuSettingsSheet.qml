@@ -82,6 +82,8 @@ Drawer {
     component SectionTitle: Row {
         property string icon
         property string text
+        // At the reading direction's start: a Column does not mirror its children's places.
+        anchors.left: parent.left
         spacing: 8
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter
