@@ -142,6 +142,7 @@ void LuVideoPlayerState::start()
     m_wakeLock->enable();
     m_speed = m_initialSpeed;
     ensureEngine();
+    placeSubtitles();
     wireStreams();
     fire(open());
 }
@@ -491,10 +492,18 @@ void LuVideoPlayerState::endBoost()
     rebuild();
 }
 
+void LuVideoPlayerState::placeSubtitles()
+{
+    // Subtitles move up while the bottom bar shows.
+    if (m_engine && m_mounted)
+        m_engine->setSubtitleBottomMargin(m_controlsVisible ? 110 : 40);
+}
+
 void LuVideoPlayerState::setControls(bool visible)
 {
     if (visible != m_controlsVisible) {
         m_controlsVisible = visible;
+        placeSubtitles();
         rebuild();
         if (visible)
             scheduleHide();
@@ -552,6 +561,7 @@ void LuVideoPlayerState::lock()
 {
     m_locked = true;
     m_controlsVisible = true;
+    placeSubtitles();
     if (m_boosting)
         endBoost();
     rebuild();

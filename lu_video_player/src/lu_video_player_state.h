@@ -201,6 +201,7 @@ private:
     void ensureEngine();
     void rebuild() { emit stateChanged(); }
     void applyVolume();
+    void placeSubtitles();
     // Runs an engine call without waiting; a failure is dropped.
     void fire(QCoro::Task<> task);
 

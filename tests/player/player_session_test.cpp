@@ -88,10 +88,12 @@ private slots:
                  QStringList({"open https://media.example/film.mp4", "volume 100", "rate 1.25", "play"}));
         s->playing(true);
         // Overlay hides 4 s after play; progress every 10 s whether playing or paused.
+        QCOMPARE(s->engine->subtitleMargin, 110);
         s->clock->advance(3999);
         QVERIFY(s->state->controlsVisible());
         s->clock->advance(1);
         QVERIFY(!s->state->controlsVisible());
+        QCOMPARE(s->engine->subtitleMargin, 40); // subtitles drop when the bottom bar goes
         s->position(7 * kSec);
         s->playing(false);
         s->clock->advance(6000);

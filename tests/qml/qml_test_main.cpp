@@ -100,7 +100,8 @@ public slots:
                                                          .arg(id % 4 ? "false" : "true")
                                                          .toUtf8();
                         }
-                        return FakeResponse::json(body + "]}");
+                        // Page 2 takes a moment, so the footer's progress indicator can be seen.
+                        return FakeResponse::json(body + "]}").withDelay(page == 2 ? 800 : 0);
                     });
         lu::ApiClient::instance().setBaseUrl(s.url(QStringLiteral("/api/v1")));
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture);

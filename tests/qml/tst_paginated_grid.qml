@@ -31,6 +31,14 @@ Item {
             // Scrolling to the end asks for page 2; its empty successor ends paging.
             // The list's height settles as cards are laid out, so keep going to its end until the page comes.
             const toEnd = () => { view.contentY = Math.max(0, view.contentHeight - view.height) }
+            const dir = fixture.screenshotDir()
+            if (dir !== "") {
+                // While page 2 is on its way the footer shows its progress indicator.
+                toEnd()
+                wait(300)
+                toEnd()
+                grabImage(root).save(dir + "/paginated-grid-footer.png")
+            }
             tryVerify(() => { toEnd(); return pager.count === 42 }, 5000)
             tryVerify(() => { toEnd(); return !pager.hasMore }, 5000)
             compare(pager.count, 42)
@@ -38,7 +46,6 @@ Item {
             view.contentY = 0
             tryVerify(() => fixture.imageRequests() >= 6, 5000)
             // For a look at the result: LUMORA_SCREENSHOT_DIR keeps a picture of the grid.
-            const dir = fixture.screenshotDir()
             if (dir !== "") {
                 wait(1000)
                 root.grabToImage(function(result) { result.saveToFile(dir + "/paginated-grid.png") })

@@ -67,6 +67,8 @@ public:
             throw lu::MediaEngineError("subtitle failed");
         co_return;
     }
+    void setSubtitleBottomMargin(int px) override { subtitleMargin = px; }
+    int subtitleMargin = -1;
     qint64 currentPositionUs() const override { return positionUs; }
     std::optional<int> currentVideoWidth() const override { return videoWidth; }
     void dispose() override

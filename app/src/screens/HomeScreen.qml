@@ -85,11 +85,11 @@ Item {
         footer: Item { height: 24 }
     }
 
-    BusyIndicator {
+    Spinner {
         anchors { top: parent.top; horizontalCenter: parent.horizontalCenter; topMargin: 12 }
+        width: 32
+        height: 32
         visible: list.refreshing
-        running: visible
-        palette.dark: AppTheme.primary
     }
 
     Shortcut {

@@ -46,6 +46,8 @@ ApplicationWindow {
     }
 
     Shortcut {
+        // A page that reads Escape itself (the player) gets the key first.
+        enabled: !(navigator.currentItem && navigator.currentItem.handlesBackKey === true)
         sequences: ["Esc", "Alt+Left", StandardKey.Back]
         onActivated: window.goBack()
     }

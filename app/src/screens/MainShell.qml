@@ -41,6 +41,7 @@ Item {
 
             HomeScreen {
                 onOpenItem: (item) => shell.openPage(item.title)
+                onPlay: (url, title) => Navigator.push(Qt.resolvedUrl("LuVideoPlayer.qml"), { source: url, title: title })
                 onSeeAll: (title, sort) => shell.openPage(title)
                 onOpenTv: shell.openPage(qsTr("tv.title"))
                 onOpenNotifications: shell.openPage(qsTr("notifications.title"))

@@ -1,11 +1,11 @@
 import QtQuick
-import QtQuick.Controls
 import Lumora
 
 Item {
-    BusyIndicator {
+    Spinner {
         anchors.centerIn: parent
+        width: 40
+        height: 40
         running: parent.visible
-        palette.dark: AppTheme.primary
     }
 }

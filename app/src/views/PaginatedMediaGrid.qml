@@ -38,12 +38,12 @@ Item {
         footer: Item {
             width: grid.width - 16
             height: root.pager.hasMore ? 72 : 16
-            BusyIndicator {
+            Spinner {
+                objectName: "footerSpinner"
                 anchors.centerIn: parent
                 visible: root.pager.hasMore && !root.pager.error
-                running: visible
-                width: 32
-                height: 32
+                width: 28
+                height: 28
             }
             TextButton {
                 anchors.centerIn: parent
@@ -55,10 +55,11 @@ Item {
     }
 
     // Nothing loaded yet: one centred state.
-    BusyIndicator {
+    Spinner {
         anchors.centerIn: parent
+        width: 40
+        height: 40
         visible: root.pager.count === 0 && root.pager.loading
-        running: visible
     }
     TextButton {
         anchors.centerIn: parent

@@ -43,6 +43,9 @@ public:
     // Width of the decoded video; empty until the first frame's parameters are known.
     virtual std::optional<int> currentVideoWidth() const = 0;
 
+    // Distance of drawn subtitles from the bottom of the picture, in pixels; engines that draw none ignore it.
+    virtual void setSubtitleBottomMargin(int px) { Q_UNUSED(px); }
+
     // Stops playback and releases the engine; no signal is emitted afterwards.
     virtual void dispose() = 0;
 

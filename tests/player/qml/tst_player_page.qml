@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Lumora
+
+Item {
+    id: root
+    width: 1280
+    height: 720
+
+    StackView {
+        id: stack
+        anchors.fill: parent
+        initialItem: Item {}
+    }
+
+    Component {
+        id: playerPage
+        LuVideoPlayer {}
+    }
+
+    TestCase {
+        name: "PlayerPage"
+        when: windowShown
+
+        function find(item, name) {
+            return findChild(item, name)
+        }
+
+        function openPlayer(props) {
+            const page = stack.push(playerPage, props)
+            verify(page)
+            return page
+        }
+
+        function shoot(page, name) {
+            if (fixture.screenshotDir === "")
+                return
+            const image = grabImage(root)
+            image.save(fixture.screenshotDir + "/" + name + ".png")
+        }
+
+        function cleanup() {
+            while (stack.depth > 1)
+                stack.pop(null, StackView.Immediate)
+            wait(50)
+        }
+
+        function test_plays_a_local_file_with_subtitles_and_the_next_card() {
+            let nextCalls = 0
+            const page = openPlayer({
+                source: fixture.clipPath,
+                title: "Test pattern",
+                hasNext: true,
+                nextTitle: "Episode 2",
+                subtitles: [{ language: "en", label: "English", url: fixture.subtitleUrl }]
+            })
+            page.next.connect(() => nextCalls++)
+            tryVerify(() => page.session.ready, 20000)
+            tryVerify(() => page.session.duration > 44000000, 10000)
+            tryVerify(() => page.session.position > 500000, 10000)
+            verify(find(page, "playerView").visible)
+            // A real frame reaches the screen: the middle of the picture is not black.
+            tryVerify(() => {
+                const image = grabImage(root)
+                const c = image.pixel(root.width * 0.3, root.height * 0.3)
+                return c.r + c.g + c.b > 0.3
+            }, 10000)
+            page.session.selectSubtitle(0)
+            tryCompare(page.session, "subtitleIndex", 0, 10000)
+            wait(600)
+            shoot(page, "player-controls")
+
+            page.openSettings()
+            tryVerify(() => page.settingsSheet.opened, 3000)
+            wait(300)
+            shoot(page, "player-settings")
+            page.settingsSheet.close()
+            tryVerify(() => !page.settingsSheet.visible, 3000)
+
+            // Into the last 12 seconds: the card counts down from 8.
+            page.session.seekTo(page.session.duration - 11000000)
+            tryVerify(() => find(page, "upNextCard").visible, 5000)
+            verify(find(page, "upNextLabel").text.indexOf("(8)") > 0 || find(page, "upNextLabel").text.indexOf("(7)") > 0)
+            wait(400)
+            shoot(page, "player-up-next")
+            tryVerify(() => nextCalls === 1, 12000)
+            wait(1500)
+            compare(nextCalls, 1)
+        }
+
+        function test_missing_source_shows_the_error_view_and_retry_opens_again() {
+            const page = openPlayer({ source: fixture.missingUrl, title: "Missing" })
+            tryVerify(() => page.session.hasError, 20000)
+            verify(find(page, "errorView").visible)
+            verify(!find(page, "playerView").visible)
+            wait(500)
+            shoot(page, "player-error")
+            page.session.retry()
+            verify(!page.session.hasError)
+            tryVerify(() => page.session.hasError, 20000)
+        }
+
+        function test_refused_source_never_plays() {
+            const page = openPlayer({ source: "lavfi://testsrc", title: "Refused" })
+            tryVerify(() => page.session.hasError, 10000)
+        }
+    }
+}
