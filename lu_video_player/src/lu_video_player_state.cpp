@@ -37,9 +37,10 @@ struct LuVideoPlayerState::OneShot {
         if (auto handle = std::exchange(waiter, {}))
             handle.resume();
     }
-    // The coroutine machinery may copy what is awaited, so the wait is awaited through a pointer.
+    // Awaited through a plain pointer: the coroutine machinery may copy what is awaited, and GCC 12 can destroy
+    // an awaited temporary twice, so nothing owning goes into a co_await expression.
     struct Awaiter {
-        std::shared_ptr<OneShot> shot;
+        OneShot *shot;
         bool await_ready() const noexcept { return shot->fired; }
         void await_suspend(std::coroutine_handle<> handle) noexcept { shot->waiter = handle; }
         void await_resume() const noexcept {}
@@ -262,7 +263,7 @@ QCoro::Task<> LuVideoPlayerState::waitForVideoWidth(int timeoutMs)
             wait->fire();
     });
     auto timer = m_clock->start(timeoutMs, false, [wait] { wait->fire(); });
-    co_await OneShot::Awaiter{wait};
+    co_await OneShot::Awaiter{wait.get()};
     // Past this point only locals are touched until the caller checks that the session lives.
     timer.reset();
     QObject::disconnect(connection);

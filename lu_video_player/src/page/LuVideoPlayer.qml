@@ -529,13 +529,11 @@ FocusScope {
         Rectangle {
             objectName: "skipIntroButton"
             visible: session.showSkipIntro && !session.locked
+            LayoutMirroring.enabled: false
             anchors.right: parent.right
-            anchors.rightMargin: LayoutMirroring.enabled ? 0 : 24
-            anchors.left: LayoutMirroring.enabled ? parent.left : undefined
-            anchors.leftMargin: 24
+            anchors.rightMargin: 24
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 120
-            LayoutMirroring.enabled: false
             width: skipRow.implicitWidth + 32
             height: skipRow.implicitHeight + 22
             radius: 10

@@ -7,23 +7,19 @@
 
 namespace lu {
 
-namespace {
-
-struct DelayAwaiter {
+// Only trivially destructible members: GCC 12 can destroy an awaited temporary twice.
+struct PlayerClock::DelayAwaiter {
     PlayerClock *clock;
     int ms;
-    std::function<void(int, std::function<void()>)> scheduler;
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) { scheduler(ms, [handle] { handle.resume(); }); }
+    void await_suspend(std::coroutine_handle<> handle) { clock->schedule(ms, [handle] { handle.resume(); }); }
     void await_resume() const noexcept {}
 };
 
-} // namespace
-
 QCoro::Task<> PlayerClock::delay(int ms)
 {
-    co_await DelayAwaiter{this, ms, [this](int wait, std::function<void()> resume) { schedule(wait, std::move(resume)); }};
+    co_await DelayAwaiter{this, ms};
 }
 
 struct SystemPlayerClock::Impl {

@@ -36,6 +36,9 @@ public:
 protected:
     // Resumes `resume` after ms, or when the clock is destroyed.
     virtual void schedule(int ms, std::function<void()> resume) = 0;
+
+private:
+    struct DelayAwaiter;
 };
 
 // Wall-clock time on the Qt event loop.

@@ -7,6 +7,8 @@ Item {
     id: root
     width: 1280
     height: 720
+    LayoutMirroring.enabled: L10n.rtl
+    LayoutMirroring.childrenInherit: true
 
     StackView {
         id: stack
@@ -99,6 +101,32 @@ Item {
             page.session.retry()
             verify(!page.session.hasError)
             tryVerify(() => page.session.hasError, 20000)
+        }
+
+        function test_persian_mirrors_the_bars_but_not_the_fixed_sides() {
+            L10n.setLanguage("fa")
+            const page = openPlayer({
+                source: fixture.clipPath,
+                title: "الگوی آزمایشی",
+                hasNext: true,
+                subtitles: [{ language: "fa", label: "فارسی", url: fixture.subtitleUrl }]
+            })
+            tryVerify(() => page.session.ready, 20000)
+            wait(500)
+            // Reading order puts the top bar's actions at the left; the progress bar still fills from the left.
+            const settings = find(page, "settingsButton").mapToItem(root, 0, 0)
+            verify(settings.x < root.width / 2)
+            const bar = find(page, "progressBar")
+            compare(bar.LayoutMirroring.enabled, false)
+            // Locked: the unlock button sits at the left edge in every language.
+            page.session.lock()
+            wait(300)
+            const unlock = find(page, "unlockButton").mapToItem(root, 0, 0)
+            verify(unlock.x < 40)
+            page.session.unlock()
+            wait(400)
+            shoot(page, "player-controls-fa")
+            L10n.setLanguage("en")
         }
 
         function test_refused_source_never_plays() {
