@@ -482,13 +482,22 @@ FocusScope {
                             anchors.verticalCenter: parent.verticalCenter
                             LuTabularText {
                                 objectName: "positionLabel"
+                                anchors.verticalCenter: parent.verticalCenter
                                 text: LuFormat.duration(session.position)
                                 color: "white"
                                 pixelSize: 13
                                 weight: Font.DemiBold
                             }
+                            // The separator stands apart so right-to-left rows keep it between the two times.
+                            AppText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "  /  "
+                                color: page.muted
+                                font.pixelSize: 13
+                            }
                             LuTabularText {
-                                text: "  /  " + LuFormat.duration(session.duration)
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: LuFormat.duration(session.duration)
                                 color: page.muted
                                 pixelSize: 13
                             }
