@@ -120,16 +120,24 @@ struct MpvEngine::Pending {
     std::coroutine_handle<> waiter;
 };
 
+// Holds no owning pointer and never throws from await_resume: GCC 12 destroys a co_await operand twice when
+// await_resume throws, so the waiting coroutine keeps the Pending alive in a named local and raises the error itself.
 struct MpvEngine::Awaiter {
-    PendingPtr pending;
+    Pending *pending;
     bool await_ready() const noexcept { return pending->done; }
     void await_suspend(std::coroutine_handle<> h) noexcept { pending->waiter = h; }
-    void await_resume() const
-    {
-        if (pending->error)
-            throw MediaEngineError(pending->error->toStdString());
-    }
+    std::optional<QString> await_resume() const noexcept { return pending->error; }
 };
+
+namespace {
+
+void raiseIfFailed(const std::optional<QString> &error)
+{
+    if (error)
+        throw MediaEngineError(error->toStdString());
+}
+
+} // namespace
 
 void MpvEngine::finish(const PendingPtr &pending, std::optional<QString> error)
 {
@@ -184,7 +192,8 @@ MpvEngine::MpvEngine(Output output, QObject *parent) : MediaEngine(parent), m_ou
         set("vo", "null");
         set("ao", "null");
     } else {
-        set("vo", "libmpv");
+        // The libmpv output starts only once a render context exists; until then frames go nowhere.
+        set("vo", "null");
         set("keepaspect", "yes");
     }
     set("sub-color", "#FFFFFFFF");
@@ -285,8 +294,6 @@ void MpvEngine::handleEvent(const mpv_event &event)
         m_fileLoaded = true;
         if (m_opening && m_openingEntry >= 0 && m_currentEntry == m_openingEntry)
             finish(std::exchange(m_opening, {}), std::nullopt);
-        if (m_videoDeferred && m_renderReady)
-            enableVideoTrack();
         setPlaying(!m_paused);
         return;
     case MPV_EVENT_END_FILE: {
@@ -464,12 +471,16 @@ MpvEngine::PendingPtr MpvEngine::sendProperty(const char *name, const QVariant &
 // Neither coroutine touches the engine after its wait: the engine may be gone by then.
 QCoro::Task<> MpvEngine::command(QStringList args)
 {
-    co_await Awaiter{sendCommand(args)};
+    const PendingPtr pending = sendCommand(args);
+    const std::optional<QString> error = co_await Awaiter{pending.get()};
+    raiseIfFailed(error);
 }
 
 QCoro::Task<> MpvEngine::setProperty(QByteArray name, QVariant value)
 {
-    co_await Awaiter{sendProperty(name.constData(), value)};
+    const PendingPtr pending = sendProperty(name.constData(), value);
+    const std::optional<QString> error = co_await Awaiter{pending.get()};
+    raiseIfFailed(error);
 }
 
 QCoro::Task<> MpvEngine::waitForRenderContext()
@@ -485,7 +496,8 @@ QCoro::Task<> MpvEngine::waitForRenderContext()
             finish(wait, std::nullopt);
         });
     }
-    co_await Awaiter{wait};
+    const std::optional<QString> error = co_await Awaiter{wait.get()};
+    raiseIfFailed(error);
 }
 
 QCoro::Task<> MpvEngine::open(QUrl media)
@@ -504,10 +516,7 @@ QCoro::Task<> MpvEngine::open(QUrl media)
     // A newer open supersedes one still loading.
     finish(std::exchange(m_opening, {}), QStringLiteral("superseded by another source"));
     resetFileState();
-    // Without a render context the video output cannot start: load without video and select it once the surface
-    // is ready.
-    m_videoDeferred = m_output == Output::Surface && !m_renderReady;
-    sendProperty("vid", m_videoDeferred ? QStringLiteral("no") : QStringLiteral("auto"));
+    sendProperty("vid", QStringLiteral("auto"));
 
     auto pending = std::make_shared<Pending>();
     m_opening = pending;
@@ -522,7 +531,8 @@ QCoro::Task<> MpvEngine::open(QUrl media)
         m_replies.remove(id);
         m_openingReply = id;
     }
-    co_await Awaiter{pending};
+    const std::optional<QString> error = co_await Awaiter{pending.get()};
+    raiseIfFailed(error);
 }
 
 QCoro::Task<> MpvEngine::play()
@@ -612,8 +622,10 @@ void MpvEngine::renderContextReady(const MpvCore *core)
         return;
     m_renderReady = true;
     finish(std::exchange(m_renderWait, {}), std::nullopt);
-    if (m_videoDeferred && m_fileLoaded)
-        enableVideoTrack();
+    // Frames move from the null output to the surface.
+    sendProperty("vo", QStringLiteral("libmpv"));
+    if (m_fileLoaded)
+        restartVideoTrack();
 }
 
 void MpvEngine::renderContextReleased(const MpvCore *core)
@@ -621,22 +633,31 @@ void MpvEngine::renderContextReleased(const MpvCore *core)
     if (!m_core || core != m_core.get())
         return;
     m_renderReady = false;
-    // mpv turns video off when its render context goes: a later surface selects it again.
-    if (m_output == Output::Surface)
-        m_videoDeferred = true;
+    // Playback goes on without a picture until a surface renders again.
+    sendProperty("vo", QStringLiteral("null"));
+    if (m_fileLoaded)
+        restartVideoTrack();
 }
 
-void MpvEngine::enableVideoTrack()
+// mpv creates its video output when the video track starts: restart the track so that frames move to the output
+// named by "vo" now (the surface, or nowhere).
+void MpvEngine::restartVideoTrack()
 {
-    m_videoDeferred = false;
-    const QVariantList tracks = mpvProperty(QStringLiteral("track-list")).toList();
-    for (const QVariant &t : tracks) {
-        const QVariantMap track = t.toMap();
-        if (track.value(QStringLiteral("type")).toString() == QLatin1String("video")) {
-            sendProperty("vid", track.value(QStringLiteral("id")).toLongLong());
-            return;
+    const QVariant current = mpvProperty(QStringLiteral("vid"));
+    qlonglong id = current.typeId() == QMetaType::LongLong ? current.toLongLong() : -1;
+    if (id < 0) {
+        for (const QVariant &t : mpvProperty(QStringLiteral("track-list")).toList()) {
+            const QVariantMap track = t.toMap();
+            if (track.value(QStringLiteral("type")).toString() == QLatin1String("video")) {
+                id = track.value(QStringLiteral("id")).toLongLong();
+                break;
+            }
         }
     }
+    if (id < 0)
+        return;
+    sendProperty("vid", QStringLiteral("no"));
+    sendProperty("vid", id);
 }
 
 QVariant MpvEngine::mpvProperty(const QString &name) const

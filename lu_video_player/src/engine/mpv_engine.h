@@ -62,7 +62,7 @@ public:
     bool isDisposed() const { return !m_core; }
 
     // Distance of the subtitles from the bottom of the surface, in the surface's pixels.
-    void setSubtitleBottomMargin(int px);
+    void setSubtitleBottomMargin(int px) override;
 
     // Reads an mpv property as a QVariant (maps and lists become QVariantMap and QVariantList); invalid when the
     // property does not exist or the engine is disposed. For diagnostics and tests.
@@ -102,7 +102,7 @@ private:
     QCoro::Task<> setProperty(QByteArray name, QVariant value);
     QCoro::Task<> waitForRenderContext();
     void applySubtitleStyle();
-    void enableVideoTrack();
+    void restartVideoTrack();
     void resetFileState();
     void setPlaying(bool playing);
 
@@ -123,7 +123,6 @@ private:
 
     int m_surfaces = 0;
     bool m_renderReady = false;
-    bool m_videoDeferred = false;
     int m_surfaceHeight = 0;
     int m_subtitleMarginPx = 40;
 
