@@ -22,6 +22,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "stats.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -233,15 +235,6 @@ Sample cliCase(const QString &clip, const QString &logPath, const QString &outpu
     return s;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -288,7 +281,7 @@ int main(int argc, char **argv)
         std::vector<double> values;
         for (const Sample &s : v)
             values.push_back(s.*field);
-        return median(values);
+        return bench::median(values);
     };
     struct Row {
         const char *name;

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include "stats.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -53,15 +55,6 @@ void run(benchmark::State &state, const QString &program, std::vector<double> &s
     }
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,8 +69,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double client = median(g_client);
-    const double bare = median(g_bare);
+    const double client = bench::median(g_client);
+    const double bare = bench::median(g_bare);
     std::printf("median first frame: lumora %.0f ms, bare window %.0f ms, ratio %.2f (%zu and %zu runs)\n",
                 client * 1000, bare * 1000, bare > 0 ? client / bare : 0.0, g_client.size(), g_bare.size());
     return 0;

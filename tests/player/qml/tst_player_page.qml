@@ -129,6 +129,39 @@ Item {
             L10n.setLanguage("en")
         }
 
+        function test_pointer_input_reaches_the_controls_and_the_halves() {
+            const page = openPlayer({ source: fixture.clipPath, title: "Input" })
+            tryVerify(() => page.session.ready && page.session.playing, 20000)
+            // The play button under the hover layer takes the click of a pointer that moved there first.
+            const play = find(page, "playButton")
+            // Input reaches the page once the push transition is over.
+            tryVerify(() => !stack.busy, 20000)
+            mouseMove(play, play.width / 2, play.height / 2)
+            mouseClick(play)
+            tryVerify(() => !page.session.playing, 3000)
+            const mute = find(page, "muteButton")
+            mouseMove(mute, mute.width / 2, mute.height / 2)
+            mouseClick(mute)
+            tryCompare(page.session, "volume", 0, 2000)
+            // A double click on the end half (right in English) seeks forward and shows the ripple.
+            const before = page.session.position
+            mouseDoubleClickSequence(page, page.width * 0.8, page.height * 0.5)
+            tryVerify(() => page.ripple > 0, 1000)
+            verify(page.session.rippleForward)
+            tryVerify(() => page.session.position >= before + 9000000, 5000)
+            // A single click on the picture hides the controls, another shows them.
+            wait(800)
+            verify(page.session.controlsVisible)
+            mouseClick(page, page.width * 0.25, page.height * 0.7)
+            tryVerify(() => !page.session.controlsVisible, 2000)
+            mouseClick(page, page.width * 0.25, page.height * 0.7)
+            tryVerify(() => page.session.controlsVisible, 2000)
+            // Space goes to the page, not to the window's back shortcut.
+            page.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryVerify(() => page.session.playing, 3000)
+        }
+
         function test_refused_source_never_plays() {
             const page = openPlayer({ source: "lavfi://testsrc", title: "Refused" })
             tryVerify(() => page.session.hasError, 10000)
