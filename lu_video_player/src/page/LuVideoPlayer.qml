@@ -97,6 +97,8 @@ FocusScope {
         }
     }
     Component.onCompleted: session.start()
+    // Keys go to the page as soon as it is the top page.
+    StackView.onActivated: page.forceActiveFocus()
     StackView.onRemoved: session.teardown()
     Component.onDestruction: session.teardown()
 
