@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Lumora
 
@@ -10,6 +11,16 @@ Item {
     MainShell {
         id: shell
         anchors.fill: parent
+    }
+    // A navigator of its own, as the window has.
+    StackView {
+        id: nav
+        anchors.fill: parent
+        initialItem: Item {}
+        visible: depth > 1
+        function pushPage(page, properties) { return nav.push(page, properties || {}) }
+        function popPage() { return nav.depth > 1 ? nav.pop() : null }
+        Component.onCompleted: Navigator.attach(nav)
     }
     Component {
         id: topBar
@@ -46,6 +57,21 @@ Item {
             shell.exitDialog.close()
             tryVerify(() => !shell.exitDialog.visible)
             compare(shell.index, 0)
+        }
+
+        function test_bannerPlayOpensThePlayer() {
+            const home = findChild(shell, "homeScreen")
+            home.play("http://127.0.0.1:9/featured.mp4", "Featured")
+            tryCompare(nav, "depth", 2)
+            const player = nav.currentItem
+            compare(player.source, "http://127.0.0.1:9/featured.mp4")
+            compare(player.title, "Featured")
+            compare(player.startPosition, 0)
+            verify(!player.hasNext)
+            // Nothing listens on port 9: the page ends on its error view.
+            tryVerify(() => player.session.hasError, 15000)
+            nav.pop(null, StackView.Immediate)
+            compare(nav.depth, 1)
         }
 
         function test_unreadBadge_data() {

@@ -40,6 +40,7 @@ Item {
             currentIndex: shell.index
 
             HomeScreen {
+                objectName: "homeScreen"
                 onOpenItem: (item) => shell.openPage(item.title)
                 onPlay: (url, title) => Navigator.push(Qt.resolvedUrl("LuVideoPlayer.qml"), { source: url, title: title })
                 onSeeAll: (title, sort) => shell.openPage(title)
