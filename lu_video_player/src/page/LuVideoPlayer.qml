@@ -99,6 +99,7 @@ FocusScope {
     Component.onCompleted: session.start()
     // Keys go to the page as soon as it is the top page.
     StackView.onActivated: page.forceActiveFocus()
+    // The engine is disposed before the video surface goes (teardown runs once, whichever comes first).
     StackView.onRemoved: session.teardown()
     Component.onDestruction: session.teardown()
 
@@ -701,7 +702,6 @@ FocusScope {
         subtitles: session.subtitles
         onSpeedPicked: (speed) => session.setSpeed(speed)
         onSubtitlePicked: (index) => session.selectSubtitle(index)
-        onOpened: session.settingsOpened()
         onClosed: {
             session.settingsClosed()
             page.forceActiveFocus()

@@ -316,6 +316,14 @@ void Accounts::registerRoutes(httplib::Server &server, const std::string &p)
         else if (!validEmail(email))
             errors.add("email", pick(req, T("ایمیل معتبر نیست.", "The email must be a valid email address.")));
     };
+    // Resend and forgot-password need an address that belongs to an account.
+    auto requireAccount = [requireEmail](const Request &req, const QString &email, Validation &errors) {
+        requireEmail(req, email, errors);
+        const auto user = errors.empty() ? userByEmail(email) : std::nullopt;
+        if (errors.empty() && !user)
+            errors.add("email", pick(req, T("حسابی با این ایمیل پیدا نشد.", "We can't find a user with that email address.")));
+        return user;
+    };
 
     server.Post(p + "/auth/register", [=](const Request &req, Response &res) {
         const json::object body = bodyObject(req);
@@ -373,11 +381,8 @@ void Accounts::registerRoutes(httplib::Server &server, const std::string &p)
     server.Post(p + "/auth/resend", [=](const Request &req, Response &res) {
         const QString email = normalEmail(bodyObject(req));
         Validation errors;
-        requireEmail(req, email, errors);
-        const auto user = errors.empty() ? userByEmail(email) : std::nullopt;
-        if (errors.empty() && !user)
-            errors.add("email", pick(req, T("حسابی با این ایمیل پیدا نشد.", "We can't find a user with that email address.")));
-        else if (user && user->verified)
+        const auto user = requireAccount(req, email, errors);
+        if (user && user->verified)
             errors.add("email", pick(req, T("این حساب قبلاً تأیید شده است.", "This account is already verified.")));
         if (!errors.empty())
             return errors.send(res);
@@ -418,9 +423,7 @@ void Accounts::registerRoutes(httplib::Server &server, const std::string &p)
     server.Post(p + "/auth/forgot-password", [=](const Request &req, Response &res) {
         const QString email = normalEmail(bodyObject(req));
         Validation errors;
-        requireEmail(req, email, errors);
-        if (errors.empty() && !userByEmail(email))
-            errors.add("email", pick(req, T("حسابی با این ایمیل پیدا نشد.", "We can't find a user with that email address.")));
+        requireAccount(req, email, errors);
         if (!errors.empty())
             return errors.send(res);
         if (sendCode(req, &res, email, "reset"))
