@@ -2,15 +2,13 @@
 
 #include "database.h"
 #include "http_util.h"
+#include "secrets.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
-
-#include <openssl/evp.h>
 
 #include <cstdio>
 
@@ -18,7 +16,6 @@ namespace demo {
 
 namespace {
 
-constexpr int kKdfIterations = 20000;
 constexpr std::int64_t kCodeLifetime = 15 * 60;
 // At most this many codes per address per window; more is answered 429.
 constexpr int kSendsPerWindow = 2;
@@ -26,54 +23,6 @@ constexpr std::int64_t kSendWindow = 60;
 constexpr int kMinPassword = 8;
 
 std::int64_t now() { return QDateTime::currentSecsSinceEpoch(); }
-
-QByteArray randomBytes(int n)
-{
-    QByteArray out(n, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(out.data()), n / 4);
-    return out;
-}
-
-QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iterations)
-{
-    const QByteArray utf8 = password.toUtf8();
-    QByteArray key(32, '\0');
-    if (iterations < 1
-        || PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                             int(salt.size()), iterations, EVP_sha256(), int(key.size()),
-                             reinterpret_cast<unsigned char *>(key.data()))
-            != 1)
-        return {};
-    return key;
-}
-
-QString hashPassword(const QString &password, const QByteArray &salt)
-{
-    const QByteArray key = pbkdf2(password, salt, kKdfIterations);
-    return QStringLiteral("pbkdf2-sha256$%1$%2").arg(kKdfIterations).arg(QString::fromLatin1(key.toHex()));
-}
-
-bool passwordMatches(const QString &password, const QString &stored, const QString &saltHex)
-{
-    const QStringList parts = stored.split(u'$');
-    if (parts.size() != 3)
-        return false;
-    const QByteArray key = pbkdf2(password, QByteArray::fromHex(saltHex.toLatin1()), parts[1].toInt());
-    const QByteArray expected = QByteArray::fromHex(parts[2].toLatin1());
-    // Compare without an early exit.
-    if (key.isEmpty() || key.size() != expected.size())
-        return false;
-    unsigned char diff = 0;
-    for (int i = 0; i < key.size(); ++i)
-        diff |= static_cast<unsigned char>(key[i] ^ expected[i]);
-    return diff == 0;
-}
-
-// Only the digest of a token is stored; the database alone cannot sign anyone in.
-QString tokenDigest(const QByteArray &token)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex());
-}
 
 QString issueToken(std::int64_t userId)
 {

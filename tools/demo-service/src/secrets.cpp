@@ -1,0 +1,66 @@
+#include "secrets.h"
+
+#include <QCryptographicHash>
+#include <QList>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <openssl/evp.h>
+
+namespace demo {
+
+namespace {
+
+constexpr int kKdfIterations = 20000;
+
+QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iterations)
+{
+    const QByteArray utf8 = password.toUtf8();
+    QByteArray key(32, '\0');
+    if (iterations < 1
+        || PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                             int(salt.size()), iterations, EVP_sha256(), int(key.size()),
+                             reinterpret_cast<unsigned char *>(key.data()))
+            != 1)
+        return {};
+    return key;
+}
+
+} // namespace
+
+QByteArray randomBytes(int n)
+{
+    // The generator hands out whole 32-bit words; the last one is cut to the length asked for.
+    QList<quint32> words((n + 3) / 4);
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char *>(words.constData()), n);
+}
+
+QString hashPassword(const QString &password, const QByteArray &salt)
+{
+    const QByteArray key = pbkdf2(password, salt, kKdfIterations);
+    return QStringLiteral("pbkdf2-sha256$%1$%2").arg(kKdfIterations).arg(QString::fromLatin1(key.toHex()));
+}
+
+bool passwordMatches(const QString &password, const QString &stored, const QString &saltHex)
+{
+    const QStringList parts = stored.split(u'$');
+    if (parts.size() != 3)
+        return false;
+    const QByteArray key = pbkdf2(password, QByteArray::fromHex(saltHex.toLatin1()), parts[1].toInt());
+    const QByteArray expected = QByteArray::fromHex(parts[2].toLatin1());
+    // Compare without an early exit.
+    if (key.isEmpty() || key.size() != expected.size())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < key.size(); ++i)
+        diff |= static_cast<unsigned char>(key[i] ^ expected[i]);
+    return diff == 0;
+}
+
+QString tokenDigest(const QByteArray &token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace demo

@@ -1,0 +1,19 @@
+// Random bytes, password hashes and token digests: what the database keeps instead of secrets.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace demo {
+
+// n bytes from the system's secure generator.
+QByteArray randomBytes(int n);
+
+// "pbkdf2-sha256$ITERATIONS$HEX": the count travels with the hash, so older hashes keep verifying.
+QString hashPassword(const QString &password, const QByteArray &salt);
+bool passwordMatches(const QString &password, const QString &stored, const QString &saltHex);
+
+// Only the digest of a token is stored; the database alone cannot sign anyone in.
+QString tokenDigest(const QByteArray &token);
+
+} // namespace demo
