@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QSaveFile>
+#include <QTextLayout>
 #include <QThread>
 
 #include <mutex>
@@ -20,7 +22,7 @@ namespace demo {
 namespace {
 
 // Bump when the drawing changes so that clients refetch.
-constexpr char kArtworkVersion[] = "art-1";
+constexpr char kArtworkVersion[] = "art-2";
 
 std::mutex g_renderLock;
 
@@ -48,31 +50,58 @@ quint64 mix(quint64 x)
     return x ^ (x >> 31);
 }
 
-// Largest pixel size from maxPx down at which the wrapped text fits the box.
-QFont fitted(const QString &family, int weight, const QString &text, const QRectF &box, int maxPx, int minPx,
-             QPainter &p)
+// A text set in whole lines: the lines joined by line breaks, and the height they take.
+struct Fitted {
+    QString text;
+    QFont font;
+    qreal height = 0;
+};
+
+// The text broken into lines no wider than width.
+QStringList wrapLines(const QString &text, const QFont &font, qreal width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// Largest pixel size from maxPx down whose lines fit in width and height, at most maxLines of them. When even
+// minPx does not fit, the lines that do are kept and the last one ends in an ellipsis: a title is shortened,
+// never cut through its letters.
+Fitted fitLines(const QString &family, int weight, const QString &text, qreal width, qreal height, int maxLines,
+                int maxPx, int minPx)
 {
     QFont font(family);
     font.setWeight(QFont::Weight(weight));
-    for (int px = maxPx; px >= minPx; px -= 2) {
+    for (int px = maxPx; px >= minPx; --px) {
         font.setPixelSize(px);
-        p.setFont(font);
-        QRectF need = p.boundingRect(box, Qt::TextWordWrap | Qt::AlignCenter, text);
-        if (need.width() <= box.width() + 0.5 && need.height() <= box.height() + 0.5)
-            return font;
+        // Tall strokes (the bar of گ, the top of ط) and the shadow reach past the line box: room for them.
+        const QFontMetricsF metrics(font);
+        const qreal lineHeight = metrics.lineSpacing();
+        const QStringList lines = wrapLines(text, font, width);
+        const qreal need = lines.size() * lineHeight + px * 0.2;
+        if (lines.size() <= maxLines && need <= height)
+            return {lines.join(u'\n'), font, need};
+        if (px > minPx)
+            continue;
+        const int keep = qBound(1, int((height - px * 0.2) / lineHeight), maxLines);
+        QStringList shown = lines.mid(0, keep);
+        if (lines.size() > keep) {
+            const QString rest = lines.mid(keep - 1).join(u' ');
+            shown.last() = metrics.elidedText(rest, Qt::ElideRight, width);
+        }
+        return {shown.join(u'\n'), font, shown.size() * lineHeight + px * 0.2};
     }
-    font.setPixelSize(minPx);
-    return font;
-}
-
-void drawText(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &color, int align)
-{
-    p.setFont(font);
-    // A soft shadow keeps light text readable on any field.
-    p.setPen(QColor(0, 0, 0, 150));
-    p.drawText(box.translated(1.5, 2), align | Qt::TextWordWrap, text);
-    p.setPen(color);
-    p.drawText(box, align | Qt::TextWordWrap, text);
+    return {};
 }
 
 } // namespace
@@ -80,6 +109,19 @@ void drawText(QPainter &p, const QRectF &box, const QString &text, const QFont &
 Images::Images(const QString &folder, quint64 seed) : m_folder(folder), m_seed(seed)
 {
     QDir().mkpath(m_folder);
+    // Pictures drawn by an older version of the drawing are dropped, so they are drawn again.
+    QFile stamp(m_folder + QStringLiteral("/.artwork"));
+    if (!stamp.open(QIODevice::ReadOnly) || stamp.readAll() != kArtworkVersion) {
+        stamp.close();
+        QDir old(m_folder);
+        for (const QString &name : old.entryList(QDir::Files | QDir::Hidden))
+            old.remove(name);
+        QSaveFile mark(stamp.fileName());
+        if (mark.open(QIODevice::WriteOnly)) {
+            mark.write(kArtworkVersion);
+            mark.commit();
+        }
+    }
     const QString fa = QStringLiteral(LUMORA_DEMO_FONT_DIR);
     m_persianFamily = loadFamily({fa + QStringLiteral("/Vazirmatn-Bold.ttf"), fa + QStringLiteral("/Vazirmatn-Regular.ttf")},
                                  QStringLiteral("DejaVu Sans"));
@@ -141,6 +183,70 @@ std::optional<ImageFile> Images::get(const ImageSpec &wanted)
     return file;
 }
 
+void Images::drawBlock(QPainter &p, const TextBlock &block)
+{
+    p.setFont(block.font);
+    // The box was measured to hold the lines; strokes that reach past it are drawn, not cut.
+    const int flags = block.align | Qt::TextDontClip;
+    // A soft shadow keeps light text readable on any field.
+    p.setPen(QColor(0, 0, 0, 150));
+    p.drawText(block.box.translated(1.5, 2), flags, block.text);
+    p.setPen(block.color);
+    p.drawText(block.box, flags, block.text);
+}
+
+QList<TextBlock> Images::layoutText(const ImageSpec &wanted) const
+{
+    const QSize size = sizeOf(wanted.kind);
+    const qreal w = size.width(), ht = size.height();
+    const bool wide = wanted.kind == ImageSpec::Kind::backdrop || wanted.kind == ImageSpec::Kind::still;
+    const int align = wide ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignHCenter | Qt::AlignVCenter);
+
+    struct Part {
+        Fitted fitted;
+        QColor color;
+    };
+    QList<Part> parts; // top to bottom
+    QRectF region;     // where the texts go
+    qreal gap = 0;
+    if (wanted.kind == ImageSpec::Kind::logo) {
+        region = QRectF(24, 32, 208, 192);
+        gap = 6;
+        const Fitted en = fitLines(m_latinFamily, 600, wanted.title.en, region.width(), 40, 1, 26, 12);
+        const Fitted fa = fitLines(m_persianFamily, 800, wanted.title.fa, region.width(), region.height() - en.height - gap, 2, 64, 18);
+        parts = {{fa, Qt::white}, {en, QColor(255, 255, 255, 220)}};
+    } else {
+        const qreal margin = w * 0.06;
+        region = wide ? QRectF(w * 0.35, ht * 0.45, w * 0.65 - margin, ht * 0.5)
+                      : QRectF(margin, ht * 0.4, w - 2 * margin, ht * 0.56);
+        gap = ht * 0.012;
+        qreal left = region.height();
+        if (!wanted.caption.en.isEmpty()) {
+            const Fitted cap = fitLines(m_latinFamily, 500, wanted.caption.en, region.width(), ht * 0.07, 1, int(ht * 0.04), 8);
+            parts.prepend({cap, QColor(255, 255, 255, 190)});
+            left -= cap.height + gap;
+        }
+        const Fitted en = fitLines(m_latinFamily, 700, wanted.title.en, region.width(), qMin(left * 0.4, ht * 0.16), 2,
+                                   int(ht * 0.05), 10);
+        parts.prepend({en, QColor(255, 255, 255, 225)});
+        left -= en.height + gap;
+        const Fitted fa = fitLines(m_persianFamily, 800, wanted.title.fa, region.width(), left, 3, int(ht * 0.11), 14);
+        parts.prepend({fa, Qt::white});
+    }
+
+    // Stacked without overlap: from the region's bottom up, or centred in a logo's tile.
+    qreal total = -gap;
+    for (const Part &part : parts)
+        total += part.fitted.height + gap;
+    qreal y = wanted.kind == ImageSpec::Kind::logo ? region.center().y() - total / 2 : region.bottom() - total;
+    QList<TextBlock> blocks;
+    for (const Part &part : parts) {
+        blocks.append({part.fitted.text, part.fitted.font, part.color, QRectF(region.left(), y, region.width(), part.fitted.height), align});
+        y += part.fitted.height + gap;
+    }
+    return blocks;
+}
+
 QByteArray Images::render(const ImageSpec &wanted)
 {
     const QSize size = sizeOf(wanted.kind);
@@ -164,10 +270,6 @@ QByteArray Images::render(const ImageSpec &wanted)
         QPainterPath tile;
         tile.addRoundedRect(all.adjusted(8, 8, -8, -8), 36, 36);
         p.fillPath(tile, field);
-        QFont faFont = fitted(m_persianFamily, 800, wanted.title.fa, QRectF(24, 60, 208, 96), 64, 18, p);
-        drawText(p, QRectF(24, 60, 208, 96), wanted.title.fa, faFont, Qt::white, Qt::AlignCenter);
-        QFont enFont = fitted(m_latinFamily, 600, wanted.title.en, QRectF(24, 160, 208, 40), 26, 12, p);
-        drawText(p, QRectF(24, 160, 208, 40), wanted.title.en, enFont, QColor(255, 255, 255, 220), Qt::AlignCenter);
     } else {
         p.fillRect(all, field);
         // A few translucent discs make each picture recognisably its own.
@@ -195,31 +297,9 @@ QByteArray Images::render(const ImageSpec &wanted)
         shade.setColorAt(0, QColor(0, 0, 0, 0));
         shade.setColorAt(1, QColor(0, 0, 0, 190));
         p.fillRect(all, shade);
-
-        const qreal w = size.width(), ht = size.height();
-        const qreal margin = w * 0.06;
-        QRectF faBox, enBox, capBox;
-        if (wanted.kind == ImageSpec::Kind::backdrop || wanted.kind == ImageSpec::Kind::still) {
-            faBox = QRectF(w * 0.35, ht * 0.52, w * 0.65 - margin, ht * 0.22);
-            enBox = QRectF(w * 0.35, ht * 0.74, w * 0.65 - margin, ht * 0.1);
-            capBox = QRectF(w * 0.35, ht * 0.85, w * 0.65 - margin, ht * 0.09);
-        } else {
-            faBox = QRectF(margin, ht * 0.56, w - 2 * margin, ht * 0.22);
-            enBox = QRectF(margin, ht * 0.78, w - 2 * margin, ht * 0.09);
-            capBox = QRectF(margin, ht * 0.88, w - 2 * margin, ht * 0.07);
-        }
-        const int align = (wanted.kind == ImageSpec::Kind::backdrop || wanted.kind == ImageSpec::Kind::still)
-            ? int(Qt::AlignRight | Qt::AlignVCenter)
-            : int(Qt::AlignCenter);
-        QFont faFont = fitted(m_persianFamily, 800, wanted.title.fa, faBox, int(ht * 0.11), 12, p);
-        drawText(p, faBox, wanted.title.fa, faFont, Qt::white, align);
-        QFont enFont = fitted(m_latinFamily, 700, wanted.title.en, enBox, int(ht * 0.05), 9, p);
-        drawText(p, enBox, wanted.title.en, enFont, QColor(255, 255, 255, 225), align);
-        if (!wanted.caption.en.isEmpty()) {
-            QFont capFont = fitted(m_latinFamily, 500, wanted.caption.en, capBox, int(ht * 0.04), 8, p);
-            drawText(p, capBox, wanted.caption.en, capFont, QColor(255, 255, 255, 190), align);
-        }
     }
+    for (const TextBlock &block : layoutText(wanted))
+        drawBlock(p, block);
     p.end();
 
     QByteArray bytes;

@@ -4,11 +4,17 @@
 #include "words.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
 #include <optional>
+
+class QPainter;
 
 namespace demo {
 
@@ -19,6 +25,15 @@ struct ImageSpec {
     Text title;
     Text caption;  // a smaller second line (year, episode number, ...)
     int hue = 0;
+};
+
+// One text of a picture: its lines are centred vertically in box and aligned across it by align.
+struct TextBlock {
+    QString text;
+    QFont font;
+    QColor color;
+    QRectF box;
+    int align = 0;
 };
 
 struct ImageFile {
@@ -39,6 +54,10 @@ public:
     std::optional<ImageFile> get(const ImageSpec &wanted);
 
     static QSize sizeOf(ImageSpec::Kind kind);
+
+    // Where the texts of a picture go; the picture draws exactly these, each with drawBlock.
+    QList<TextBlock> layoutText(const ImageSpec &wanted) const;
+    static void drawBlock(QPainter &p, const TextBlock &block);
 
 private:
     QByteArray render(const ImageSpec &wanted);

@@ -1,14 +1,44 @@
 // The demo service's parts without a server: secrets, request parsers and the artwork's layout.
+#include "images.h"
 #include "secrets.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 
 #include <QGuiApplication>
 #include <QTest>
 
 using namespace demo;
 
+Q_DECLARE_METATYPE(demo::ImageSpec)
+
 class DemoServicePartsTest : public QObject
 {
     Q_OBJECT
+
+private:
+    // Titles that stress the layout: two Persian lines, long ones, letters with tall strokes (گ, ک, ط).
+    static QList<ImageSpec> hardTitles()
+    {
+        auto poster = [](const char *name, const char *fa, const char *en, const char *caption) {
+            return ImageSpec{ImageSpec::Kind::poster, QString::fromLatin1(name),
+                             {QString::fromUtf8(fa), QString::fromUtf8(en)}, {QString(), QString::fromUtf8(caption)}, 200};
+        };
+        return {poster("two-lines.jpg", "گرگ‌های گمشده‌ی کوهستان", "The Lost Wolves of the Mountain", "2021"),
+                poster("long.jpg", "سرگذشت گنجشک‌های گریزان در گذرگاه‌های طولانی کهکشان", "The Long Tale of the Fleeing Sparrows in the Passages of the Galaxy", "2019 · SERIES"),
+                poster("tall.jpg", "گلگشت", "Garden Walk", "2024"),
+                poster("short.jpg", "ماه", "Moon", "2020"),
+                poster("endless.jpg",
+                       "گنجشک‌ها و گرگ‌ها و طاووس‌های گمشده در گذرگاه‌های تاریک کوهستان‌های بلند و کهکشان‌های دور دست بی‌پایان",
+                       "Sparrows, Wolves and Lost Peacocks in the Dark Passages of the High Mountains and the Far Endless Galaxies",
+                       "1999"),
+                ImageSpec{ImageSpec::Kind::still, QStringLiteral("still.jpg"),
+                          {QString::fromUtf8("گرگ‌های گمشده‌ی کوهستان بلند"), QStringLiteral("The Lost Wolves of the High Mountain")},
+                          {QString(), QStringLiteral("Garden Walk · S1 E2")}, 40},
+                ImageSpec{ImageSpec::Kind::logo, QStringLiteral("logo.png"),
+                          {QString::fromUtf8("شبکه‌ی گردشگری کوهستان"), QStringLiteral("Mountain Travel Channel")}, {}, 300}};
+    }
 
 private Q_SLOTS:
     void randomBytesFillsEveryByte_data()
@@ -34,7 +64,83 @@ private Q_SLOTS:
             QVERIFY2(seen.size() > 8, qPrintable(QStringLiteral("byte %1 took %2 values").arg(pos).arg(seen.size())));
         }
     }
+
+    // Each text drawn alone: its ink must be whole (nothing cut at its box), inside the picture and clear of the
+    // other texts' rows.
+    void postersKeepEveryLineWhole_data()
+    {
+        QTest::addColumn<ImageSpec>("spec");
+        for (const ImageSpec &spec : hardTitles())
+            QTest::newRow(qPrintable(spec.name)) << spec;
+    }
+
+    void postersKeepEveryLineWhole()
+    {
+        QFETCH(ImageSpec, spec);
+        QTemporaryDir scratch;
+        Images images(qEnvironmentVariable("LUMORA_SCREENSHOT_DIR", scratch.path()), 42);
+        // Saved for a look when LUMORA_SCREENSHOT_DIR is set.
+        QVERIFY(images.get(spec));
+
+        const QSize size = Images::sizeOf(spec.kind);
+        const int pad = size.height();
+        // The rows a block inks on a canvas with room all round, in picture coordinates.
+        auto inkRows = [&](const TextBlock &block) -> std::pair<int, int> {
+            QImage canvas(size.width() + 2 * pad, size.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::transparent);
+            QPainter p(&canvas);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.translate(pad, pad);
+            Images::drawBlock(p, block);
+            p.end();
+            int top = -1, bottom = -1;
+            for (int y = 0; y < canvas.height(); ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+                for (int x = 0; x < canvas.width(); ++x)
+                    if (qAlpha(line[x]) > 24) {
+                        if (top < 0)
+                            top = y - pad;
+                        bottom = y - pad;
+                        break;
+                    }
+            }
+            return {top, bottom};
+        };
+
+        const QList<TextBlock> blocks = images.layoutText(spec);
+        QCOMPARE(blocks.size(), spec.caption.en.isEmpty() ? 2 : 3);
+        // Every word is shown, or the title ends in an ellipsis when even the smallest size cannot hold it.
+        QString shown = blocks[0].text;
+        shown.replace(u'\n', u' ');
+        QVERIFY2(shown == spec.title.fa || (shown.endsWith(QChar(0x2026)) && spec.name == u"endless.jpg"), qPrintable(shown));
+        QList<std::pair<int, int>> rows;
+        for (const TextBlock &block : blocks) {
+            const auto drawn = inkRows(block);
+            // The same block in a far taller box (same centre and width, so the same lines): any difference is ink
+            // its own box cut away.
+            TextBlock roomy = block;
+            roomy.box = block.box.adjusted(0, -pad, 0, pad);
+            const auto whole = inkRows(roomy);
+            QVERIFY2(drawn.first >= 0, qPrintable(block.text));
+            QVERIFY2(qAbs(drawn.first - whole.first) <= 1 && qAbs(drawn.second - whole.second) <= 1,
+                     qPrintable(QStringLiteral("%1 is cut: rows %2-%3 of %4-%5").arg(block.text).arg(drawn.first)
+                                    .arg(drawn.second).arg(whole.first).arg(whole.second)));
+            QVERIFY2(whole.first >= 0 && whole.second < size.height(), qPrintable(block.text + QStringLiteral(" leaves the picture")));
+            rows << whole;
+        }
+        for (int i = 0; i < rows.size(); ++i)
+            for (int j = i + 1; j < rows.size(); ++j)
+                QVERIFY2(rows[i].second < rows[j].first || rows[j].second < rows[i].first,
+                         qPrintable(QStringLiteral("%1 (rows %2-%3) overlaps %4 (rows %5-%6)").arg(blocks[i].text).arg(rows[i].first)
+                                        .arg(rows[i].second).arg(blocks[j].text).arg(rows[j].first).arg(rows[j].second)));
+    }
 };
 
-QTEST_MAIN(DemoServicePartsTest)
+int main(int argc, char **argv)
+{
+    // Artwork needs fonts, so a GUI application.
+    QGuiApplication app(argc, argv);
+    DemoServicePartsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "demo_service_parts_test.moc"
