@@ -3,6 +3,7 @@
 #include "await.h"
 #include "fake_service.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -258,15 +259,62 @@ private slots:
         QCOMPARE(m_service->lastRequest().header("Authorization"), QByteArray("Bearer secret-token"));
     }
 
+    // Refused while it arrives: from the announced length, or by counting when the length is unknown.
+    void oversizedAnswerIsRefused_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<QString>("message");
+        // A 200 is no server error: the answer was refused here.
+        QTest::newRow("200 announced") << 200 << true << "Something went wrong.";
+        QTest::newRow("200 chunked") << 200 << false << "Something went wrong.";
+        QTest::newRow("500 announced") << 500 << true << "Server error (500). Please try again.";
+    }
     void oversizedAnswerIsRefused()
     {
+        QFETCH(int, status);
+        QFETCH(bool, announced);
+        QFETCH(QString, message);
         QByteArray big = "[\"";
-        big += QByteArray(50 * 1024 * 1024, 'a');
+        big += QByteArray(ApiClient::kMaxBodyBytes + 1024 * 1024, 'a');
         big += "\"]";
-        m_service->on("GET", QStringLiteral("/api/v1/big"), FakeResponse::json(big));
+        const FakeResponse answer = FakeResponse::json(big, status);
+        m_service->on("GET", QStringLiteral("/api/v1/big"),
+                      announced ? answer : answer.withChunks({big.left(1024), big.mid(1024)}));
         const Outcome o = run(api.getJson(QStringLiteral("/big")));
         QVERIFY(o.apiError());
-        QCOMPARE(o.apiError()->kind(), Kind::other);
+        QCOMPARE(o.apiError()->kind(), status == 200 ? Kind::other : Kind::badResponse);
+        QCOMPARE(apiErrorMessage(o.error), message);
+    }
+
+    // One byte just inside the receive timeout, for ever: only an overall deadline ends it.
+    void aDrippingAnswerMeetsTheDeadline()
+    {
+        m_service->on("GET", QStringLiteral("/api/v1/drip"), FakeResponse::json(R"({"ok":true})").withDrip(100));
+        api.setTimeouts(std::chrono::milliseconds(5000), std::chrono::milliseconds(300), std::chrono::milliseconds(1200));
+        // Shared, so a request still running after a failed check never writes into a finished test.
+        auto outcome = std::make_shared<std::optional<Outcome>>();
+        auto runner = [](QCoro::Task<json::object> task, std::shared_ptr<std::optional<Outcome>> out) -> QCoro::Task<> {
+            Outcome o;
+            try {
+                o.map = co_await std::move(task);
+            } catch (...) {
+                o.error = std::current_exception();
+            }
+            *out = std::move(o);
+        };
+        QElapsedTimer clock;
+        clock.start();
+        auto running = runner(api.getJson(QStringLiteral("/drip")), outcome);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 8000);
+        // The drip did keep the receive timer from firing.
+        QVERIFY2(clock.elapsed() >= 1100, qPrintable(QString::number(clock.elapsed())));
+        const Outcome &o = **outcome;
+        QVERIFY(o.apiError());
+        QCOMPARE(o.apiError()->kind(), Kind::receiveTimeout);
+        QCOMPARE(apiErrorMessage(o.error), QStringLiteral("common.cannot_reach_server"));
+        // The connection is given up, not left dripping.
+        QTRY_COMPARE(m_service->openConnectionCount(), 0);
     }
 
     void sessionInterceptor_data()

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -29,11 +30,21 @@ QByteArray png(int w, int h)
     return buffer.data();
 }
 
-FakeResponse pngAnswer()
+FakeResponse pngAnswer(const QByteArray &body = png(20, 30))
 {
     FakeResponse r = FakeResponse::empty().withHeader("Content-Type", "image/png");
-    r.body = png(20, 30);
+    r.body = body;
     return r;
+}
+
+// Everything under the cache folder, however deep.
+QStringList cacheEntries(const QString &dir)
+{
+    QStringList found;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
 }
 
 } // namespace
@@ -73,6 +84,8 @@ private slots:
         QTest::addColumn<QByteArray>("route"); // empty: no request may be made
         QTest::newRow("empty") << "" << QByteArray();
         QTest::newRow("local file") << "file:///etc/hostname" << QByteArray();
+        // A file address with a host names a real image Qt itself would serve.
+        QTest::newRow("local file with a host") << "file://localhost" << QByteArray("real png");
         QTest::newRow("data url") << "data:image/png;base64,AAAA" << QByteArray();
         QTest::newRow("no host") << "http:///x.png" << QByteArray();
         QTest::newRow("404") << "/missing.png" << QByteArray("404");
@@ -86,11 +99,88 @@ private slots:
         service.on("GET", QStringLiteral("/missing.png"), FakeResponse::empty(404));
         service.on("GET", QStringLiteral("/page.png"), FakeResponse::text(QStringLiteral("<html>hi</html>")));
         QTemporaryDir dir;
-        ImageCache cache(dir.path());
-        const QString full = url.startsWith(QLatin1Char('/')) ? service.url(url).toString() : url;
+        QTemporaryDir source;
+        ImageCache cache(dir.path() + QStringLiteral("/images"));
+        QString full = url.startsWith(QLatin1Char('/')) ? service.url(url).toString() : url;
+        if (route == "real png") {
+            const QString file = source.filePath(QStringLiteral("poster.png"));
+            QVERIFY(QImage(20, 30, QImage::Format_RGB32).save(file, "PNG"));
+            full += file;
+            QVERIFY(QUrl(full).isLocalFile());
+            QCOMPARE(QUrl(full).host(), QStringLiteral("localhost"));
+            route.clear();
+        }
         QVERIFY(!await(cache.fetch(full)));
         QCOMPARE(service.requestCount(), route.isEmpty() ? 0 : 1);
-        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+        QCOMPARE(cacheEntries(dir.path()), QStringList());
+    }
+
+    // The size check aborts the download from inside Qt's own progress signal.
+    void oversizedImageIsRefused_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("size announced") << true;
+        QTest::newRow("chunked, size unknown") << false;
+    }
+    void oversizedImageIsRefused()
+    {
+        QFETCH(bool, announced);
+        // A real image header, so only the size can be why it is refused.
+        QByteArray huge = png(4, 4);
+        huge += QByteArray(ImageCache::kMaxImageBytes + 1024 * 1024, '\0');
+        FakeService service;
+        service.on("GET", QStringLiteral("/huge.png"),
+                   announced ? pngAnswer(huge) : pngAnswer().withChunks({huge.left(1024), huge.mid(1024)}));
+        QTemporaryDir dir;
+        ImageCache cache(dir.path());
+        QVERIFY(!await(cache.fetch(service.url(QStringLiteral("/huge.png")).toString())));
+        QCOMPARE(service.requestCount(), 1);
+        QCOMPARE(cacheEntries(dir.path()), QStringList());
+    }
+
+    // A kept file the decoder cannot read is dropped and fetched again, once.
+    void aCorruptCachedImageIsFetchedAgainOnce()
+    {
+        FakeService service;
+        service.on("GET", QStringLiteral("/p.png"), pngAnswer());
+        const QString url = service.url(QStringLiteral("/p.png")).toString();
+        const QString kept = ImageCache::instance().pathFor(url);
+        QVERIFY(QDir().mkpath(QFileInfo(kept).absolutePath()));
+        {
+            QFile file(kept);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(png(20, 30).left(60));   // a cut-off copy: the header still reads as PNG
+        }
+
+        ImageRequest shown;
+        shown.setUrl(url);
+        QTRY_COMPARE(shown.status(), ImageRequest::Status::ready);
+        QCOMPARE(service.requestCount(), 0);
+        const QUrl broken = shown.source();
+        QVERIFY(QImage(broken.toLocalFile()).isNull());
+
+        shown.decodeFailed();
+        QTRY_COMPARE(shown.status(), ImageRequest::Status::ready);
+        QCOMPARE(service.requestCount(), 1);
+        QCOMPARE(QImage(shown.source().toLocalFile()).size(), QSize(20, 30));
+        // A new address, so a view does not reuse what it failed to decode.
+        QVERIFY(shown.source() != broken);
+
+        // The server's copy is broken too: one more try, then the failure stands.
+        QVERIFY(QFile::remove(kept));
+        service.on("GET", QStringLiteral("/p.png"), pngAnswer(png(20, 30).left(60)));
+        ImageRequest other;
+        other.setUrl(url);
+        QTRY_COMPARE(other.status(), ImageRequest::Status::ready);
+        QCOMPARE(service.requestCount(), 2);
+        other.decodeFailed();
+        QTRY_COMPARE(other.status(), ImageRequest::Status::ready);
+        QCOMPARE(service.requestCount(), 3);
+        other.decodeFailed();
+        QCOMPARE(other.status(), ImageRequest::Status::failed);
+        QTest::qWait(200);
+        QCOMPARE(service.requestCount(), 3);
+        QCOMPARE(other.status(), ImageRequest::Status::failed);
     }
 
     void clearingEmptiesTheDiskAndReloadsWhatIsShown()

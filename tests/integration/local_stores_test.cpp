@@ -4,11 +4,14 @@
 #include "core/secure_store.h"
 #include "core/token_store.h"
 #include "await.h"
+#include "large_cache_entry.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -18,12 +21,18 @@
 #include <boost/json/serialize.hpp>
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
+#include <sys/resource.h>
 #endif
 
 using namespace lu;
@@ -57,6 +66,46 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 enum Kind { File, Missing, Directory, Pipe };
+enum WriteFailure { FolderInPlace, ReadOnlyFolder, NoRoom };
+
+#ifdef Q_OS_LINUX
+// File permissions are checked against the file-system user, which this thread alone drops while it lives.
+// Root loses its override of permissions with it; an ordinary user stays who it is.
+class AsOrdinaryUser
+{
+public:
+    AsOrdinaryUser() : m_was(::geteuid() == 0 ? ::setfsuid(65534) : -1) {}
+    ~AsOrdinaryUser()
+    {
+        if (m_was >= 0)
+            ::setfsuid(uid_t(m_was));
+    }
+
+private:
+    int m_was;
+};
+
+// Writes past the limit fail (EFBIG) for every user, root included.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_was);
+        rlimit limit = m_was;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_was); }
+
+private:
+    rlimit m_was{};
+};
+#else
+struct AsOrdinaryUser {};
+struct FileSizeLimit { explicit FileSizeLimit(qint64) {} };
+#endif
 
 QByteArray readFile(const QString &path)
 {
@@ -276,38 +325,82 @@ private slots:
 
     void failedWriteKeepsTheOldFileAndLeavesNoTemporaryFile_data()
     {
-        QTest::addColumn<bool>("readOnlyFolder");
-        QTest::newRow("a folder in the file's place") << false;
-        QTest::newRow("read-only folder") << true;
+        QTest::addColumn<int>("failure");
+        QTest::newRow("a folder in the file's place") << int(FolderInPlace);
+        QTest::newRow("read-only folder") << int(ReadOnlyFolder);
+#ifdef Q_OS_LINUX
+        // The new copy is cut off part-way, as on a full disk.
+        QTest::newRow("no room for the new copy") << int(NoRoom);
+#endif
     }
     void failedWriteKeepsTheOldFileAndLeavesNoTemporaryFile()
     {
-        QFETCH(bool, readOnlyFolder);
+        QFETCH(int, failure);
         const QString path = fileOf(QStringLiteral("home"));
-        if (readOnlyFolder) {
-#ifdef Q_OS_UNIX
-            if (::geteuid() == 0)
-                QSKIP("permissions do not bind root");
-#endif
-            await(m_cache->write(QStringLiteral("home"), json::object{{"v", 1}}));
-            QVERIFY(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
-        } else {
+        if (failure == FolderInPlace)
             QVERIFY(QDir().mkpath(path + QStringLiteral("/inner")));
-        }
+        else
+            await(m_cache->write(QStringLiteral("home"), json::object{{"v", 1}}));
         const QStringList before = entries(folder());
+        const QByteArray oldBytes = readFile(path);
 
-        await(m_cache->write(QStringLiteral("home"), json::object{{"v", 2}}));
+        json::object next{{"v", 2}, {"fill", std::string(256 * 1024, 'x')}};
+        if (failure == ReadOnlyFolder) {
+            QVERIFY(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+            // Permissions do not bind root (how CI runs): write as an ordinary user then.
+            QVERIFY(QFile::setPermissions(m_root->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                            | QFile::ReadOther | QFile::ExeOther));
+            const AsOrdinaryUser user;
+            await(m_cache->write(QStringLiteral("home"), next));
+        } else if (failure == NoRoom) {
+            const FileSizeLimit limit(64 * 1024);
+            await(m_cache->write(QStringLiteral("home"), next));
+        } else {
+            await(m_cache->write(QStringLiteral("home"), next));
+        }
 
         QCOMPARE(entries(folder()), before);
-        if (readOnlyFolder) {
-            const auto home = await(m_cache->read(QStringLiteral("home")));
-            QVERIFY(home);
-            QCOMPARE(home->at("v").as_int64(), 1);
-            QVERIFY(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        } else {
+        if (failure == FolderInPlace) {
             QVERIFY(QFileInfo(path).isDir());
+            return;
+        }
+        QCOMPARE(readFile(path), oldBytes);
+        const auto home = await(m_cache->read(QStringLiteral("home")));
+        QVERIFY(home);
+        QCOMPARE(home->at("v").as_int64(), 1);
+        QVERIFY(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+#ifdef Q_OS_UNIX
+    // A writer killed at random moments, several times over: every read finds a whole copy, the last one the
+    // writer finished or the one it was finishing.
+    void aKilledWriterLeavesTheOldOrTheNewCopy()
+    {
+        qint64 finished = -1;
+        for (int round = 0; round < 8; ++round) {
+            QProcess writer;
+            writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            writer.start(QStringLiteral(LUMORA_JSON_CACHE_WRITER), {m_root->path(), QString::number(finished + 1)});
+            QVERIFY(writer.waitForStarted());
+            QVERIFY(writer.waitForReadyRead(30000));
+            QTest::qWait(int(QRandomGenerator::global()->bounded(300)));
+            QCOMPARE(::kill(pid_t(writer.processId()), SIGKILL), 0);
+            QVERIFY(writer.waitForFinished(30000));
+            QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+            for (const QByteArray &line : writer.readAllStandardOutput().split('\n')) {
+                if (!line.isEmpty())
+                    finished = std::max(finished, line.toLongLong());
+            }
+
+            const auto home = await(JsonCache(m_root->path()).read(QStringLiteral("home")));
+            QVERIFY2(home, qPrintable(QStringLiteral("round %1: the cache file is damaged").arg(round)));
+            const qint64 got = home->at("round").to_number<qint64>();
+            QVERIFY2(got == finished || got == finished + 1, qPrintable(QStringLiteral("%1 after %2").arg(got).arg(finished)));
+            QVERIFY(json::serialize(*home) == json::serialize(lumora::test::largeCacheEntry(got)));
+            finished = got;
         }
     }
+#endif
 
     void anUnusableFolderIsAnEmptyCache()
     {

@@ -163,6 +163,13 @@ FakeResponse FakeResponse::droppingAfter(qsizetype bodyBytes) const {
   return r;
 }
 
+FakeResponse FakeResponse::withDrip(int intervalMs) const {
+  FakeResponse r = *this;
+  r.chunked = true;
+  r.dripMs = intervalMs;
+  return r;
+}
+
 // ---- Connection: parses requests off one socket and writes the answers ----
 
 class FakeService::Connection : public QObject {
@@ -505,12 +512,23 @@ class FakeService::Connection : public QObject {
         return;
       }
     }
+    if (r.dripMs > 0) {
+      QTimer::singleShot(r.dripMs, this, &Connection::drip);
+      return;
+    }
     if (r.chunked) m_socket->write("0\r\n\r\n");
     if (r.dropAfterBytes >= 0) {
       close();
       return;
     }
     finish();
+  }
+
+  // Stops only when the client hangs up (the connection is then destroyed, and its timers with it).
+  void drip() {
+    if (m_state != State::Answering) return;
+    m_socket->write("1\r\n \r\n");
+    QTimer::singleShot(m_response.dripMs, this, &Connection::drip);
   }
 
   void finish() {

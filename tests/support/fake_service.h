@@ -47,6 +47,8 @@ struct FakeResponse {
   // When >= 0: announce the whole body's Content-Length, send only this many body bytes, then close.
   qsizetype dropAfterBytes = -1;
   bool neverAnswer = false;  // keep the connection open and silent
+  // When > 0: after the body, one more byte (a blank, valid JSON padding) every dripMs, for ever (chunked framing).
+  int dripMs = 0;
 
   static FakeResponse json(const QByteArray &jsonText, int status = 200);
   static FakeResponse text(const QString &text, int status = 200);
@@ -58,6 +60,7 @@ struct FakeResponse {
   FakeResponse withChunks(const QList<QByteArray> &chunks, int delayBetweenMs = 0) const;  // chunked encoding
   FakeResponse withParts(const QList<QByteArray> &pieces, int delayBetweenMs) const;       // Content-Length, paced
   FakeResponse droppingAfter(qsizetype bodyBytes) const;
+  FakeResponse withDrip(int intervalMs) const;  // chunked; the body never ends
 };
 
 using Responder = std::function<FakeResponse(const FakeRequest &)>;

@@ -1,6 +1,8 @@
 #include "api_client.h"
 
+#include "app_config.h"
 #include "localization.h"
+#include "log.h"
 #include "network.h"
 
 #include <QCoreApplication>
@@ -49,30 +51,17 @@ void ApiClient::setLocale(const QString &code)
     m_locale = code;
 }
 
-void ApiClient::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive)
+void ApiClient::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive,
+                            std::chrono::milliseconds deadline)
 {
     m_connectTimeout = connect;
     m_receiveTimeout = receive;
+    m_deadline = deadline;
 }
 
 QUrl ApiClient::urlFor(const QString &path, const Query &query) const
 {
-    QUrl url = m_baseUrl;
-    QString base = url.path();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    url.setPath(base + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path), QUrl::TolerantMode);
-    if (!query.isEmpty()) {
-        // Every key and value fully encoded: "+", "&" and "=" inside a value stay data.
-        QByteArray encoded;
-        for (const auto &[key, value] : query) {
-            if (!encoded.isEmpty())
-                encoded += '&';
-            encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
-        }
-        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
-    }
-    return url;
+    return apiUrl(m_baseUrl, path, query);
 }
 
 json::value ApiClient::decodeBody(const QByteArray &bytes, const QByteArray &contentType)
@@ -129,9 +118,10 @@ QCoro::Task<json::object> ApiClient::send(QByteArray method, QString path, Query
     } else {
         raw = network().sendCustomRequest(request, method);
     }
-    std::unique_ptr<QNetworkReply> reply(raw);
+    const ReplyPtr reply(raw);
 
-    // Connect timeout until the request is on the wire, then a receive timeout that restarts with every byte.
+    // Connect timeout until the request is on the wire, then a receive timeout that restarts with every byte,
+    // and over both one deadline that no trickle of bytes can push back.
     std::optional<ApiError::Kind> timedOut;
     bool tooLarge = false;
     ApiError::Kind phase = ApiError::Kind::connectTimeout;
@@ -139,7 +129,13 @@ QCoro::Task<json::object> ApiClient::send(QByteArray method, QString path, Query
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, raw, [&] {
         timedOut = phase;
-        raw->abort();
+        abortSoon(raw);
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, raw, [&] {
+        timedOut = ApiError::Kind::receiveTimeout;
+        abortSoon(raw);
     });
     QObject::connect(raw, &QNetworkReply::requestSent, &timer, [&] {
         phase = ApiError::Kind::receiveTimeout;
@@ -152,34 +148,46 @@ QCoro::Task<json::object> ApiClient::send(QByteArray method, QString path, Query
     QObject::connect(raw, &QNetworkReply::metaDataChanged, &timer, progress);
     QObject::connect(raw, &QNetworkReply::downloadProgress, &timer, [&](qint64 received, qint64 total) {
         if (received > kMaxBodyBytes || total > kMaxBodyBytes) {
+            if (!tooLarge)
+                abortSoon(raw);
             tooLarge = true;
-            raw->abort();
             return;
         }
         progress();
     });
     timer.start(m_connectTimeout);
+    deadline.start(m_deadline);
 
     co_await reply.get();
     timer.stop();
+    deadline.stop();
+    // The end of the answer can arrive together with its last bytes, when aborting is too late.
+    tooLarge = tooLarge || reply->bytesAvailable() > kMaxBodyBytes;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (timedOut)
+    const bool accepted = status >= 200 && status <= 299;
+    if (timedOut) {
+        qCDebug(lcApi) << method << path << "timed out:" << int(*timedOut);
         throw ApiError(*timedOut, 0, nullptr);
-    if (tooLarge)
-        throw ApiError(ApiError::Kind::other, status, nullptr, QStringLiteral("the answer is too large"));
+    }
+    // Refused here, not by the server: a 2xx status says nothing about what went wrong.
+    if (tooLarge && (accepted || status == 0)) {
+        qCDebug(lcApi) << method << path << "refused: the answer is too large";
+        throw ApiError(ApiError::Kind::other, 0, nullptr, QStringLiteral("the answer is too large"));
+    }
 
     const QNetworkReply::NetworkError error = reply->error();
     // Errors below 100 are transport failures; above, QNAM only mirrors the HTTP status.
-    if (error != QNetworkReply::NoError && int(error) < 100) {
+    if (!tooLarge && error != QNetworkReply::NoError && int(error) < 100) {
+        qCDebug(lcApi) << method << path << "failed:" << error;
         const auto kind = error == QNetworkReply::OperationCanceledError ? ApiError::Kind::cancelled
                                                                           : ApiError::Kind::connectionError;
         throw ApiError(kind, 0, nullptr, reply->errorString());
     }
 
-    const QByteArray bytes = reply->readAll();
+    // An error status whose body was too large to read still counts as that status, with no body.
+    const QByteArray bytes = tooLarge ? QByteArray() : reply->readAll();
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    const bool accepted = status >= 200 && status <= 299;
     json::value decoded;
     try {
         decoded = decodeBody(bytes, contentType);
@@ -193,6 +201,7 @@ QCoro::Task<json::object> ApiClient::send(QByteArray method, QString path, Query
     if (!accepted) {
         const bool blocked = status == 403 && decoded.is_object() && decoded.as_object().contains("code")
             && decoded.as_object().at("code") == "account_blocked";
+        qCDebug(lcApi) << method << path << "answered" << status;
         if (token && m_token == token && (status == 401 || blocked) && onSessionInvalid)
             onSessionInvalid(blocked);
         throw ApiError(ApiError::Kind::badResponse, status, std::move(decoded));

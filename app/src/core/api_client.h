@@ -1,6 +1,8 @@
 // The one HTTP layer to the service: base URL, token and interface language on every request.
 #pragma once
 
+#include "app_config.h"
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -17,8 +19,6 @@
 
 namespace lu {
 
-// Query parameters in the order they are sent.
-using Query = QList<std::pair<QString, QString>>;
 
 // A failed request: what went wrong, the HTTP status when one arrived and the decoded body.
 class ApiError : public std::exception
@@ -49,6 +49,9 @@ public:
 
     static constexpr std::chrono::milliseconds kConnectTimeout{15000};
     static constexpr std::chrono::milliseconds kReceiveTimeout{20000};
+    // The receive timeout restarts with every byte, so a server sending one byte now and then would hold a request
+    // (and the page waiting on it) for ever. Whatever arrives, a request ends by this long after it started.
+    static constexpr std::chrono::milliseconds kRequestDeadline{3 * kReceiveTimeout};
     // Answers are small records; anything larger is refused rather than buffered.
     static constexpr qint64 kMaxBodyBytes = 32 * 1024 * 1024;
     static constexpr unsigned kMaxJsonDepth = 64;
@@ -64,7 +67,8 @@ public:
     QString locale() const { return m_locale; }
 
     // Tests shorten these; the defaults are the service's contract.
-    void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive);
+    void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive,
+                     std::chrono::milliseconds deadline = kRequestDeadline);
 
     // Called when a request made with the current token is answered 401, or 403 with "account_blocked".
     std::function<void(bool blocked)> onSessionInvalid;
@@ -90,6 +94,7 @@ private:
     QString m_locale = QStringLiteral("fa");
     std::chrono::milliseconds m_connectTimeout = kConnectTimeout;
     std::chrono::milliseconds m_receiveTimeout = kReceiveTimeout;
+    std::chrono::milliseconds m_deadline = kRequestDeadline;
 };
 
 // The one-line message for anything a request (or the code around it) threw.

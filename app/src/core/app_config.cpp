@@ -62,4 +62,24 @@ ApiBaseResult resolveApiBase(const QStringList &arguments, const QString &enviro
                     .arg(source, raw)};
 }
 
+QUrl apiUrl(const QUrl &base, const QString &path, const Query &query)
+{
+    QUrl url = base;
+    QString basePath = url.path();
+    while (basePath.endsWith(QLatin1Char('/')))
+        basePath.chop(1);
+    url.setPath(basePath + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path), QUrl::TolerantMode);
+    if (!query.isEmpty()) {
+        // Every key and value fully encoded: "+", "&" and "=" inside a value stay data.
+        QByteArray encoded;
+        for (const auto &[key, value] : query) {
+            if (!encoded.isEmpty())
+                encoded += '&';
+            encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+        }
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    }
+    return url;
+}
+
 } // namespace lu

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 
 namespace lu {
 
@@ -22,5 +23,11 @@ ApiBaseResult resolveApiBase(const QStringList &arguments, const QString &enviro
 bool isLoopbackHost(const QString &host);
 
 QString defaultApiBase();
+
+// Query parameters in the order they are sent.
+using Query = QList<std::pair<QString, QString>>;
+
+// The address of an API path under the base: the base's scheme, host and port always stay, whatever the path holds.
+QUrl apiUrl(const QUrl &base, const QString &path, const Query &query = {});
 
 } // namespace lu

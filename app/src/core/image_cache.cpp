@@ -1,6 +1,7 @@
 #include "image_cache.h"
 
 #include "app_cache.h"
+#include "log.h"
 #include "network.h"
 
 #include <QBuffer>
@@ -58,13 +59,19 @@ QString ImageCache::pathFor(const QString &url) const
     return folder() + QLatin1Char('/') + QString::fromLatin1(hash.left(40));
 }
 
+bool ImageCache::evict(const QString &url)
+{
+    const QString path = pathFor(url);
+    return !QFileInfo::exists(path) || QFile::remove(path);
+}
+
 QCoro::Task<std::optional<QString>> ImageCache::fetch(QString url)
 {
-    const QUrl parsed(url, QUrl::StrictMode);
-    const QString scheme = parsed.scheme().toLower();
-    if (url.isEmpty() || !parsed.isValid() || parsed.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    // Only web addresses: Qt would itself serve file:, qrc: and data: addresses, a file address even with a host.
+    if (!webUrl(url)) {
+        qCDebug(lcImages) << "refused a non-web image address";
         co_return std::nullopt;
+    }
 
     const QString path = pathFor(url);
     if (QFileInfo(path).isFile())
@@ -92,18 +99,34 @@ QCoro::Task<std::optional<QString>> ImageCache::fetch(QString url)
 
 QCoro::Task<std::optional<QString>> ImageCache::download(QString url, QString path)
 {
-    QNetworkRequest request{QUrl(url)};
+    // The address exactly as checked, not parsed a second time in another mode.
+    const std::optional<QUrl> address = webUrl(url);
+    if (!address)
+        co_return std::nullopt;
+    QNetworkRequest request(*address);
     // Images are plain public files: no service headers travel with them.
     request.setTransferTimeout(30000);
-    std::unique_ptr<QNetworkReply> reply(network().get(request));
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get()](qint64 got, qint64 total) {
-        if (got > kMaxImageBytes || total > kMaxImageBytes)
-            r->abort();
-    });
+    const ReplyPtr reply(network().get(request));
+    // The last bytes can arrive with the end of the answer, too late for the abort to stop anything: the flag
+    // refuses them all the same.
+    bool tooLarge = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [&tooLarge, r = reply.get()](qint64 got, qint64 total) {
+                         if ((got > kMaxImageBytes || total > kMaxImageBytes) && !tooLarge) {
+                             tooLarge = true;
+                             abortSoon(r);
+                         }
+                     });
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
+    if (tooLarge || reply->bytesAvailable() > kMaxImageBytes) {
+        qCDebug(lcImages) << "refused an image over" << kMaxImageBytes << "bytes";
         co_return std::nullopt;
+    }
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+        qCDebug(lcImages) << "download failed:" << reply->error() << status;
+        co_return std::nullopt;
+    }
     const QByteArray bytes = reply->readAll();
 
     // Only something the decoder recognises is kept.
@@ -116,8 +139,10 @@ QCoro::Task<std::optional<QString>> ImageCache::download(QString url, QString pa
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         co_return std::nullopt;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCWarning(lcImages) << "could not keep an image:" << file.errorString();
         co_return std::nullopt;
+    }
     co_return path;
 }
 
@@ -142,13 +167,22 @@ void ImageRequest::setUrl(const QString &url)
     if (url == m_url && m_status != Status::failed)
         return;
     m_url = url;
+    m_refetched = false;
     emit urlChanged();
     load();
 }
 
 void ImageRequest::decodeFailed()
 {
-    setStatus(Status::failed);
+    // A kept file can be damaged (a full disk, an earlier crash): drop it and download once more. A second
+    // failure stands, so a server that serves a broken file is not asked again and again.
+    if (m_status != Status::ready || m_refetched || !ImageCache::instance().evict(m_url)) {
+        setStatus(Status::failed);
+        return;
+    }
+    qCDebug(lcImages) << "a kept image did not decode; fetching it again";
+    m_refetched = true;
+    load();
 }
 
 void ImageRequest::setStatus(Status status, const QUrl &source)
@@ -177,7 +211,8 @@ QCoro::Task<> ImageRequest::load()
         co_return;
     }
     QUrl source = QUrl::fromLocalFile(*path);
-    source.setFragment(QString::number(cache.generation()));
+    // A new address after a clear or a fresh download, so the view does not reuse what it decoded (or failed to).
+    source.setFragment(QString::number(cache.generation()) + (m_refetched ? QStringLiteral(".1") : QString()));
     setStatus(Status::ready, source);
 }
 

@@ -51,6 +51,8 @@ public:
     QCoro::Task<std::optional<QString>> fetch(QString url);
     // The file an URL is kept in, whether or not it exists yet.
     QString pathFor(const QString &url) const;
+    // Forgets the kept file of an URL; false when it is there and cannot be removed.
+    bool evict(const QString &url);
 
     // Empties the disk cache and makes every image on screen load again.
     QCoro::Task<> clear();
@@ -95,7 +97,7 @@ public:
     // file:// URL of the downloaded image, tagged with the cache generation so a clear reloads it.
     QUrl source() const { return m_source; }
 
-    // The decoder could not read the file: shown as failed.
+    // The decoder could not read the file: it is fetched again once, then shown as failed.
     Q_INVOKABLE void decodeFailed();
 
 signals:
@@ -110,6 +112,7 @@ private:
     Status m_status = Status::failed;
     QUrl m_source;
     int m_request = 0;
+    bool m_refetched = false;   // this URL's kept file already failed to decode once
 };
 
 } // namespace lu

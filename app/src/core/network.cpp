@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 
 namespace lu {
@@ -16,6 +17,23 @@ QNetworkAccessManager &network()
         manager->setStrictTransportSecurityEnabled(true);
     }
     return *manager;
+}
+
+void abortSoon(QNetworkReply *reply)
+{
+    // Dropped with the reply when it is gone by then; a no-op when it finished meanwhile.
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+std::optional<QUrl> webUrl(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return std::nullopt;
+    return url;
 }
 
 } // namespace lu
