@@ -25,6 +25,7 @@
 #include "stats.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -67,6 +68,8 @@ int runEngineCase(int argc, char **argv)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     int appArgc = 1;
     QGuiApplication app(appArgc, argv);
+    // libmpv parses numbers the C way; the program's entry does the same.
+    std::setlocale(LC_NUMERIC, "C");
     (void)argc;
 
     lu::MpvEngine engine(lu::MpvEngine::Output::Surface);

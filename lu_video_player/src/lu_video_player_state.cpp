@@ -2,13 +2,9 @@
 
 #include "engine/mpv_engine.h"
 #include "platform/wake_lock.h"
+#include "session/player_key_map.h"
 
 #include <QGuiApplication>
-#include <QRegularExpression>
-
-#include <algorithm>
-#include <cmath>
-#include <coroutine>
 
 namespace lu {
 
@@ -22,30 +18,14 @@ LuVideoPlayerState::EngineFactory &defaultFactory()
     return factory;
 }
 
+// Subtitles sit higher while the bottom bar shows.
+constexpr int kSubtitleMarginWithControls = 110;
+constexpr int kSubtitleMarginBare = 40;
+constexpr double kVolumeKeyStep = 0.05;
+// Pixels of vertical drag for the whole range of brightness or volume.
+constexpr double kDragRangePx = 220.0;
+
 } // namespace
-
-// A wait that something else ends: an engine event, a timer, or the session going away.
-struct LuVideoPlayerState::OneShot {
-    bool fired = false;
-    std::coroutine_handle<> waiter;
-
-    void fire()
-    {
-        if (fired)
-            return;
-        fired = true;
-        if (auto handle = std::exchange(waiter, {}))
-            handle.resume();
-    }
-    // Awaited through a plain pointer: the coroutine machinery may copy what is awaited, and GCC 12 can destroy
-    // an awaited temporary twice, so nothing owning goes into a co_await expression.
-    struct Awaiter {
-        OneShot *shot;
-        bool await_ready() const noexcept { return shot->fired; }
-        void await_suspend(std::coroutine_handle<> handle) noexcept { shot->waiter = handle; }
-        void await_resume() const noexcept {}
-    };
-};
 
 LuVideoPlayerState::LuVideoPlayerState(QObject *parent)
     : LuVideoPlayerState(defaultFactory(), std::make_shared<SystemPlayerClock>(), parent)
@@ -53,21 +33,39 @@ LuVideoPlayerState::LuVideoPlayerState(QObject *parent)
 }
 
 LuVideoPlayerState::LuVideoPlayerState(EngineFactory factory, std::shared_ptr<PlayerClock> clock, QObject *parent)
-    : QObject(parent), m_factory(std::move(factory)), m_clock(std::move(clock))
+    : QObject(parent),
+      m_clock(clock),
+      m_session(new PlaybackSession(std::move(factory), clock, this)),
+      m_overlay(new PlayerOverlay(clock, [this] { return m_session->playing(); }, this))
 {
-    for (double s : {0.5, 0.75, 1.0, 1.25, 1.5, 2.0})
-        m_speeds.append(s);
+    connect(m_session, &PlaybackSession::engineCreated, this, &LuVideoPlayerState::engineCreated);
+    connect(m_session, &PlaybackSession::transportChanged, this, &LuVideoPlayerState::transportChanged);
+    connect(m_session, &PlaybackSession::settingsChanged, this, &LuVideoPlayerState::settingsChanged);
+    connect(m_session, &PlaybackSession::bufferChanged, this, &LuVideoPlayerState::bufferChanged);
+    connect(m_session, &PlaybackSession::progress, this, &LuVideoPlayerState::progress);
+    connect(m_session, &PlaybackSession::positionChanged, this, [this](qint64 us) {
+        emit positionChanged();
+        evaluateWindows(us);
+    });
+    connect(m_session, &PlaybackSession::playbackStarted, m_overlay, &PlayerOverlay::scheduleHide);
+    connect(m_session, &PlaybackSession::completed, this, [this] {
+        if (m_hasNext && !m_autoplayDismissed)
+            goNext();
+    });
+    connect(m_overlay, &PlayerOverlay::changed, this, &LuVideoPlayerState::overlayChanged);
+    connect(m_overlay, &PlayerOverlay::controlsVisibleChanged, this, &LuVideoPlayerState::placeSubtitles);
+    connect(m_overlay, &PlayerOverlay::fullscreenRequested, this, &LuVideoPlayerState::fullscreenRequested);
+    connect(m_overlay, &PlayerOverlay::rippleFlashed, this, &LuVideoPlayerState::rippleFlashed);
 }
 
 LuVideoPlayerState::~LuVideoPlayerState()
 {
-    *m_alive = false;
+    // A state being destroyed still makes its last progress report and leaves full screen, but re-evaluates
+    // no binding.
+    disconnect(m_overlay, &PlayerOverlay::changed, this, nullptr);
+    disconnect(m_session, &PlaybackSession::transportChanged, this, nullptr);
+    disconnect(m_session, &PlaybackSession::settingsChanged, this, nullptr);
     teardown();
-    // Coroutines still waiting resume now, see that the session is gone and end.
-    auto waits = std::move(m_waits);
-    for (const auto &weak : waits)
-        if (auto wait = weak.lock())
-            wait->fire();
 }
 
 void LuVideoPlayerState::setDefaultEngineFactory(EngineFactory factory)
@@ -105,26 +103,30 @@ void LuVideoPlayerState::setSubtitlesVariant(const QVariantList &list)
     setSubtitles(std::move(subtitles));
 }
 
-QUrl LuVideoPlayerState::mediaFor(const QString &source)
+void LuVideoPlayerState::setHasNext(bool hasNext)
 {
-    if (source.contains(QStringLiteral("://")))
-        return QUrl(source);
-    QString path = source;
-    // A Windows path (C:\Videos\film.mp4) becomes file:///C:/Videos/film.mp4 as it would on Windows.
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
-    if (drive.match(path).hasMatch()) {
-        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        path.prepend(QLatin1Char('/'));
-    }
-    return QUrl::fromLocalFile(path);
+    if (hasNext == m_hasNext)
+        return;
+    m_hasNext = hasNext;
+    emit inputsChanged();
 }
 
-void LuVideoPlayerState::ensureEngine()
+void LuVideoPlayerState::setIntroEnd(qint64 us)
 {
-    if (m_engine)
-        return;
-    m_engine = m_factory(this);
-    emit engineCreated();
+    m_introEndUs = us > 0 ? std::optional<qint64>(us) : std::nullopt;
+    emit inputsChanged();
+}
+
+QVariant LuVideoPlayerState::hudBrightnessVariant() const
+{
+    const auto value = m_overlay->hudBrightness();
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant LuVideoPlayerState::hudVolumeVariant() const
+{
+    const auto value = m_overlay->hudVolume();
+    return value ? QVariant(*value) : QVariant();
 }
 
 void LuVideoPlayerState::start()
@@ -132,7 +134,6 @@ void LuVideoPlayerState::start()
     if (m_started)
         return;
     m_started = true;
-    m_mounted = true;
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         m_lifecycle = connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
             if (s != Qt::ApplicationActive)
@@ -141,187 +142,52 @@ void LuVideoPlayerState::start()
     }
     m_wakeLock = new WakeLock(this);
     m_wakeLock->enable();
-    m_speed = m_initialSpeed;
-    ensureEngine();
+    m_overlay->setActive(true);
+    m_session->start({.source = m_source,
+                      .startPositionUs = m_startPositionUs,
+                      .reportsProgress = m_reportsProgress,
+                      .initialSpeed = m_initialSpeed});
     placeSubtitles();
-    wireStreams();
-    fire(open());
 }
 
-void LuVideoPlayerState::wireStreams()
+void LuVideoPlayerState::placeSubtitles()
 {
-    MediaEngine *e = m_engine;
-    m_subscriptions = {
-        connect(e, &MediaEngine::positionChanged, this, [this](qint64 us) {
-            m_positionUs = us;
-            emit positionChanged();
-            evaluateThresholds(us);
-        }),
-        connect(e, &MediaEngine::durationChanged, this, [this](qint64 us) {
-            m_durationUs = us;
-            if (m_mounted)
-                rebuild();
-        }),
-        connect(e, &MediaEngine::bufferChanged, this, [this](qint64 us) {
-            m_bufferUs = us;
-            emit bufferChanged();
-        }),
-        connect(e, &MediaEngine::playingChanged, this, [this](bool playing) {
-            m_playing = playing;
-            if (m_mounted)
-                rebuild();
-        }),
-        connect(e, &MediaEngine::bufferingChanged, this, [this](bool buffering) {
-            m_buffering = buffering;
-            if (m_mounted)
-                rebuild();
-        }),
-        connect(e, &MediaEngine::errorOccurred, this, [this](const QString &) {
-            m_hasError = true;
-            if (m_mounted)
-                rebuild();
-        }),
-        connect(e, &MediaEngine::completedChanged, this, [this](bool completed) {
-            if (completed && m_hasNext && !m_autoplayDismissed)
-                goNext();
-        }),
-    };
+    m_session->setSubtitleBottomMargin(m_overlay->controlsVisible() ? kSubtitleMarginWithControls
+                                                                    : kSubtitleMarginBare);
 }
 
-void LuVideoPlayerState::fire(QCoro::Task<> task)
+void LuVideoPlayerState::evaluateWindows(qint64 positionUs)
 {
-    [](QCoro::Task<> t) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-        }
-    }(std::move(task));
-}
-
-QCoro::Task<> LuVideoPlayerState::open()
-{
-    co_await openWindows();
-}
-
-QCoro::Task<> LuVideoPlayerState::openWindows()
-{
-    const auto alive = m_alive;
-    MediaEngine *engine = m_engine;
-    bool failed = false;
-    try {
-        const QUrl media = mediaFor(m_source);
-        co_await engine->open(media);
-        if (!*alive)
-            co_return;
-        co_await engine->setVolume(m_volume * 100.0);
-        if (!*alive)
-            co_return;
-        if (m_speed != 1.0) {
-            co_await engine->setRate(m_speed);
-            if (!*alive)
-                co_return;
-        }
-        co_await engine->play();
-        if (!*alive || !m_mounted)
-            co_return;
-        m_ready = true;
-        m_hasError = false;
-        rebuild();
-        if (m_startPositionUs > 0) {
-            const std::optional<int> width = engine->currentVideoWidth();
-            if (!width || *width < 1) {
-                co_await waitForVideoWidth(kVideoParamsWaitMs);
-                if (!*alive)
-                    co_return;
-            }
-            co_await m_clock->delay(500);
-            if (!*alive)
-                co_return;
-            co_await seekWithRetry(m_startPositionUs);
-            if (!*alive)
-                co_return;
-        }
-        scheduleHide();
-        if (m_progressTimer)
-            m_progressTimer->cancel();
-        m_progressTimer = m_clock->start(kProgressMs, true, [this] { reportProgress(); });
-    } catch (...) {
-        failed = true;
-    }
-    if (failed && *alive && m_mounted) {
-        m_hasError = true;
-        rebuild();
-    }
-}
-
-QCoro::Task<> LuVideoPlayerState::waitForVideoWidth(int timeoutMs)
-{
-    auto wait = std::make_shared<OneShot>();
-    m_waits.push_back(wait);
-    const auto connection = connect(m_engine, &MediaEngine::videoParamsChanged, this, [wait](int width, int) {
-        if (width > 0)
-            wait->fire();
-    });
-    auto timer = m_clock->start(timeoutMs, false, [wait] { wait->fire(); });
-    co_await OneShot::Awaiter{wait.get()};
-    // Past this point only locals are touched until the caller checks that the session lives.
-    timer.reset();
-    QObject::disconnect(connection);
-}
-
-QCoro::Task<> LuVideoPlayerState::seekWithRetry(qint64 targetUs)
-{
-    const auto alive = m_alive;
-    MediaEngine *engine = m_engine;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        co_await engine->seek(targetUs);
-        if (!*alive)
-            co_return;
-        co_await m_clock->delay(800);
-        if (!*alive)
-            co_return;
-        if (std::llabs(engine->currentPositionUs() - targetUs) <= 2'000'000)
-            co_return;
-        co_await m_clock->delay((attempt + 1) * 500);
-        if (!*alive)
-            co_return;
-    }
-}
-
-void LuVideoPlayerState::reportProgress()
-{
-    if (m_ready && m_reportsProgress)
-        emit progress(m_positionUs, m_durationUs);
-}
-
-void LuVideoPlayerState::evaluateThresholds(qint64 positionUs)
-{
-    const bool skip = m_introEndUs && positionUs > 2'000'000 && positionUs < *m_introEndUs;
-    const bool upNext = m_hasNext && m_durationUs > 0 && m_durationUs - positionUs <= 12'000'000
-                        && positionUs > 30'000'000;
-    if (skip == m_showSkipIntro && upNext == m_showUpNext)
+    const PlaybackWindows now = playbackWindowsAt(positionUs, m_session->duration(), {m_introEndUs, m_hasNext});
+    if (now == m_windows)
         return;
-    if (upNext && !m_showUpNext && !m_autoplayDismissed)
+    if (now.upNext && !m_windows.upNext && !m_autoplayDismissed)
         startAutoplay();
-    if (!upNext && m_showUpNext)
+    if (!now.upNext && m_windows.upNext)
         cancelAutoplay(false);
-    if (m_mounted) {
-        m_showSkipIntro = skip;
-        m_showUpNext = upNext;
-        rebuild();
+    if (m_session->mounted()) {
+        m_windows = now;
+        emit windowsChanged();
     }
+}
+
+void LuVideoPlayerState::setCountdown(int value)
+{
+    if (value == m_countdown)
+        return;
+    m_countdown = value;
+    emit countdownChanged();
 }
 
 void LuVideoPlayerState::startAutoplay()
 {
     if (m_autoplayTimer)
         m_autoplayTimer->cancel();
-    m_countdown = kCountdownStart;
+    setCountdown(kCountdownStart);
     m_autoplayTimer = m_clock->start(1000, true, [this] {
-        if (!m_mounted)
+        if (!m_session->mounted())
             return;
-        --m_countdown;
-        rebuild();
+        setCountdown(m_countdown - 1);
         if (m_countdown < 1) {
             m_autoplayTimer->cancel();
             goNext();
@@ -335,10 +201,8 @@ void LuVideoPlayerState::cancelAutoplay(bool reset)
         m_autoplayTimer->cancel();
     if (reset)
         m_autoplayDismissed = true;
-    if (m_mounted) {
-        m_countdown = 0;
-        rebuild();
-    }
+    if (m_session->mounted())
+        setCountdown(0);
 }
 
 void LuVideoPlayerState::goNext()
@@ -354,376 +218,215 @@ void LuVideoPlayerState::goNext()
 
 void LuVideoPlayerState::retry()
 {
-    if (!m_mounted)
-        return;
-    m_hasError = false;
-    m_ready = false;
-    rebuild();
-    fire(open());
+    m_session->retry();
 }
 
 void LuVideoPlayerState::togglePlay()
 {
-    if (m_engine)
-        fire(m_engine->playOrPause());
-    reportProgress();
-    scheduleHide();
+    m_session->togglePlay();
+    m_overlay->scheduleHide();
 }
 
 void LuVideoPlayerState::seekBy(int seconds)
 {
-    const qint64 target = std::clamp<qint64>(m_positionUs + qint64(seconds) * 1'000'000, 0, std::max<qint64>(0, m_durationUs));
-    seekTo(target);
+    m_session->seekBy(seconds);
 }
 
 void LuVideoPlayerState::seekTo(qint64 positionUs)
 {
-    if (m_engine)
-        fire(m_engine->seek(positionUs));
+    m_session->seekTo(positionUs);
 }
 
 void LuVideoPlayerState::skipIntro()
 {
     if (m_introEndUs)
-        seekTo(*m_introEndUs);
-    scheduleHide();
+        m_session->seekTo(*m_introEndUs);
+    m_overlay->scheduleHide();
 }
 
 void LuVideoPlayerState::setSpeed(double speed)
 {
-    m_speed = speed;
-    m_speedBeforeBoost = speed;
-    rebuild();
-    if (m_engine)
-        fire(m_engine->setRate(speed));
+    m_session->setSpeed(speed);
     emit speedPicked(speed);
 }
 
 void LuVideoPlayerState::selectSubtitle(int index)
 {
-    if (!m_engine || index < -1 || index >= m_subtitles.size())
-        return;
-    fire(selectSubtitleTask(index));
-}
-
-QCoro::Task<> LuVideoPlayerState::selectSubtitleTask(int index)
-{
-    const auto alive = m_alive;
-    MediaEngine *engine = m_engine;
-    bool ok = true;
-    try {
-        if (index == -1) {
-            co_await engine->setSubtitleNone();
-        } else {
-            const LuSubtitle track = m_subtitles.at(index);
-            co_await engine->setSubtitleUri(track.url, track.label, track.language);
-        }
-    } catch (...) {
-        ok = false; // the previous choice stays marked
-    }
-    if (ok && *alive) {
-        m_subtitleIndex = index;
-        rebuild();
-    }
+    m_session->selectSubtitle(index, m_subtitles);
 }
 
 void LuVideoPlayerState::quickToggleSubtitle()
 {
     if (m_subtitles.isEmpty())
         return;
-    selectSubtitle(m_subtitleIndex == -1 ? 0 : -1);
-}
-
-void LuVideoPlayerState::applyVolume()
-{
-    if (m_engine)
-        fire(m_engine->setVolume(m_volume * 100.0));
+    selectSubtitle(m_session->subtitleIndex() == -1 ? 0 : -1);
 }
 
 void LuVideoPlayerState::toggleMute()
 {
-    if (m_volume > 0) {
-        m_lastVolume = m_volume;
-        m_volume = 0;
-    } else {
-        m_volume = m_lastVolume == 0 ? 1.0 : m_lastVolume;
-    }
-    applyVolume();
-    rebuild();
+    m_session->toggleMute();
 }
 
 void LuVideoPlayerState::nudgeVolume(double delta)
 {
-    m_volume = std::clamp(m_volume + delta, 0.0, 1.0);
-    // Keys step by 0.05 in binary fractions: keep the ends exact so 0.98 + 0.05 is 1 and 0.03 - 0.05 is 0.
-    m_volume = std::round(m_volume * 1e9) / 1e9;
-    if (m_volume > 0)
-        m_lastVolume = m_volume;
-    applyVolume();
-    showHud(QVariant(), m_volume);
+    m_session->setVolume(m_session->volume() + delta);
+    m_overlay->showHud(std::nullopt, m_session->volume());
 }
 
 void LuVideoPlayerState::setVolumeFromSlider(double value)
 {
-    m_volume = std::clamp(value, 0.0, 1.0);
-    if (m_volume > 0)
-        m_lastVolume = m_volume;
-    applyVolume();
-    rebuild();
+    m_session->setVolume(value);
 }
 
 void LuVideoPlayerState::startBoost()
 {
-    if (m_boosting || m_locked)
-        return;
-    m_boosting = true;
-    m_speedBeforeBoost = m_speed;
-    if (m_engine)
-        fire(m_engine->setRate(2.0));
-    rebuild();
+    if (!m_overlay->locked())
+        m_session->startBoost();
 }
 
 void LuVideoPlayerState::endBoost()
 {
-    if (!m_boosting)
-        return;
-    m_boosting = false;
-    if (m_engine)
-        fire(m_engine->setRate(m_speedBeforeBoost));
-    rebuild();
-}
-
-void LuVideoPlayerState::placeSubtitles()
-{
-    // Subtitles move up while the bottom bar shows.
-    if (m_engine && m_mounted)
-        m_engine->setSubtitleBottomMargin(m_controlsVisible ? 110 : 40);
+    m_session->endBoost();
 }
 
 void LuVideoPlayerState::setControls(bool visible)
 {
-    if (visible != m_controlsVisible) {
-        m_controlsVisible = visible;
-        placeSubtitles();
-        rebuild();
-        if (visible)
-            scheduleHide();
-        else if (m_hideTimer)
-            m_hideTimer->cancel();
-    } else if (visible) {
-        scheduleHide();
-    }
+    m_overlay->setControls(visible);
 }
 
 void LuVideoPlayerState::scheduleHide()
 {
-    if (m_hideTimer)
-        m_hideTimer->cancel();
-    if (!m_mounted)
-        return;
-    m_hideTimer = m_clock->start(kHideMs, false, [this] {
-        if (m_mounted && m_playing && !m_scrubbing && !m_settingsOpen)
-            setControls(false);
-    });
+    m_overlay->scheduleHide();
 }
 
 void LuVideoPlayerState::onTapScreen()
 {
-    setControls(m_locked ? true : !m_controlsVisible);
-}
-
-bool LuVideoPlayerState::rippleRunning() const
-{
-    return m_rippleStartMs >= 0 && m_clock->nowMs() - m_rippleStartMs < kRippleMs;
+    m_overlay->onTapScreen();
 }
 
 void LuVideoPlayerState::flashSeek(bool forward)
 {
-    if (rippleRunning() && forward == m_rippleForward) {
-        m_rippleSeconds += 10;
-    } else {
-        m_rippleSeconds = 10;
-        m_rippleForward = forward;
-    }
-    seekBy(forward ? 10 : -10);
-    m_rippleStartMs = m_clock->nowMs();
-    rebuild();
-    emit rippleFlashed();
+    m_session->seekBy(forward ? 10 : -10);
+    m_overlay->flashRipple(forward);
 }
 
 void LuVideoPlayerState::toggleFullscreen()
 {
-    m_fullscreen = !m_fullscreen;
-    rebuild();
-    emit fullscreenRequested(m_fullscreen);
+    m_overlay->toggleFullscreen();
 }
 
 void LuVideoPlayerState::lock()
 {
-    m_locked = true;
-    m_controlsVisible = true;
-    placeSubtitles();
-    if (m_boosting)
-        endBoost();
-    rebuild();
-    scheduleHide();
+    m_overlay->lock();
+    m_session->endBoost();
 }
 
 void LuVideoPlayerState::unlock()
 {
-    m_locked = false;
-    rebuild();
-    scheduleHide();
+    m_overlay->unlock();
 }
 
 void LuVideoPlayerState::onPointerMoved()
 {
-    if (!m_locked)
-        setControls(true);
+    m_overlay->onPointerMoved();
 }
 
 void LuVideoPlayerState::beginScrub()
 {
-    m_scrubbing = true;
-    if (m_hideTimer)
-        m_hideTimer->cancel();
+    m_overlay->beginScrub();
 }
 
 void LuVideoPlayerState::endScrub()
 {
-    m_scrubbing = false;
-    scheduleHide();
+    m_overlay->endScrub();
 }
 
 void LuVideoPlayerState::settingsOpened()
 {
-    m_settingsOpen = true;
-    if (m_hideTimer)
-        m_hideTimer->cancel();
+    m_overlay->settingsOpened();
 }
 
 void LuVideoPlayerState::settingsClosed()
 {
-    m_settingsOpen = false;
-    scheduleHide();
+    m_overlay->settingsClosed();
 }
 
 void LuVideoPlayerState::onVerticalDrag(double dy, bool isEnd)
 {
-    if (m_locked)
+    if (m_overlay->locked())
         return;
-    const double delta = -dy / 220.0;
+    const double delta = -dy / kDragRangePx;
     if (isEnd) {
-        m_volume = std::clamp(m_volume + delta, 0.0, 1.0);
-        if (m_volume > 0)
-            m_lastVolume = m_volume;
-        applyVolume();
-        showHud(QVariant(), m_volume);
+        m_session->setVolume(m_session->volume() + delta);
+        m_overlay->showHud(std::nullopt, m_session->volume());
     } else {
-        m_brightness = std::clamp(m_brightness + delta, 0.0, 1.0);
-        showHud(m_brightness, QVariant());
+        m_overlay->adjustBrightness(delta);
     }
-}
-
-void LuVideoPlayerState::showHud(const QVariant &brightness, const QVariant &volume)
-{
-    m_hudBrightness = brightness.isValid() ? std::optional<double>(brightness.toDouble()) : std::nullopt;
-    m_hudVolume = volume.isValid() ? std::optional<double>(volume.toDouble()) : std::nullopt;
-    rebuild();
-    if (m_hudTimer)
-        m_hudTimer->cancel();
-    m_hudTimer = m_clock->start(kHudMs, false, [this] {
-        if (!m_mounted)
-            return;
-        m_hudBrightness.reset();
-        m_hudVolume.reset();
-        rebuild();
-    });
 }
 
 bool LuVideoPlayerState::onKey(int key, int modifiers)
 {
-    if (m_locked && key != Qt::Key_Escape) {
-        setControls(true);
+    const PlayerKeyAction action = playerKeyAction(key, Qt::KeyboardModifiers(modifiers));
+    if (m_overlay->locked() && action != PlayerKeyAction::Back) {
+        // Locked: every key only brings the unlock button back.
+        m_overlay->setControls(true);
         return true;
     }
-    const bool keypad = modifiers & Qt::KeypadModifier;
-    switch (key) {
-    case Qt::Key_Space:
-    case Qt::Key_MediaTogglePlayPause:
-    case Qt::Key_Select:
+    switch (action) {
+    case PlayerKeyAction::None:
+        return false;
+    case PlayerKeyAction::TogglePlay:
         togglePlay();
         break;
-    case Qt::Key_Return:
-        if (keypad)
-            return false;
-        togglePlay();
-        break;
-    case Qt::Key_Right:
+    case PlayerKeyAction::SeekForward:
         flashSeek(true);
         break;
-    case Qt::Key_Left:
+    case PlayerKeyAction::SeekBack:
         flashSeek(false);
         break;
-    case Qt::Key_Up:
-        nudgeVolume(0.05);
+    case PlayerKeyAction::VolumeUp:
+        nudgeVolume(kVolumeKeyStep);
         break;
-    case Qt::Key_Down:
-        nudgeVolume(-0.05);
+    case PlayerKeyAction::VolumeDown:
+        nudgeVolume(-kVolumeKeyStep);
         break;
-    case Qt::Key_F:
+    case PlayerKeyAction::ToggleFullscreen:
         toggleFullscreen();
         break;
-    case Qt::Key_M:
+    case PlayerKeyAction::ToggleMute:
         toggleMute();
         break;
-    case Qt::Key_Escape:
-        if (m_fullscreen)
+    case PlayerKeyAction::Back:
+        if (m_overlay->fullscreen())
             toggleFullscreen();
         else
             emit closeRequested();
         break;
-    default:
-        return false;
     }
-    setControls(true);
+    m_overlay->setControls(true);
     return true;
 }
 
 void LuVideoPlayerState::onLifecycleInactive()
 {
-    if (!m_mounted)
+    if (!m_session->mounted())
         return;
-    reportProgress();
-    if (m_playing && m_engine)
-        fire(m_engine->pause());
+    m_session->reportProgress();
+    if (m_session->playing())
+        m_session->pause();
 }
 
 void LuVideoPlayerState::teardown()
 {
-    if (!m_mounted)
+    if (!m_session->mounted())
         return;
-    reportProgress();
-    m_mounted = false;
     QObject::disconnect(m_lifecycle);
-    for (auto *timer : {&m_hideTimer, &m_progressTimer, &m_hudTimer, &m_autoplayTimer})
-        if (*timer)
-            (*timer)->cancel();
-    for (const auto &subscription : std::as_const(m_subscriptions))
-        QObject::disconnect(subscription);
-    m_subscriptions.clear();
-    if (m_engine)
-        m_engine->dispose();
+    if (m_autoplayTimer)
+        m_autoplayTimer->cancel();
+    m_session->teardown();
+    m_overlay->teardown();
     if (m_wakeLock)
         m_wakeLock->disable();
-    // Leaving the page leaves full screen and undoes any dimming.
-    if (m_fullscreen) {
-        m_fullscreen = false;
-        emit fullscreenRequested(false);
-    }
-    m_brightness = 1.0;
-    if (*m_alive)
-        rebuild();
 }
 
 } // namespace lu

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <clocale>
+
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -91,6 +93,8 @@ class MpvEngineTest : public QObject
 private slots:
     void initTestCase()
     {
+        // What the program's entry does once the application object exists.
+        std::setlocale(LC_NUMERIC, "C");
         QVERIFY(m_dir.isValid());
         m_clipPath = m_dir.filePath(QStringLiteral("clip.mp4"));
         QProcess ffmpeg;

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <clocale>
+
 #include <memory>
 
 using namespace lu;
@@ -48,6 +50,8 @@ class MpvVideoItemTest : public QObject
 private slots:
     void initTestCase()
     {
+        // What the program's entry does once the application object exists.
+        std::setlocale(LC_NUMERIC, "C");
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X display with OpenGL");
         QProcess ffmpeg;

@@ -3,6 +3,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -10,19 +12,27 @@ using namespace lu;
 
 namespace {
 
-class FakeScreenSaver : public QObject
+class FakeScreenSaver : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
 public:
     QStringList calls;
     uint nextCookie = 41;
+    int answerDelayMs = 0; // Inhibit answers this long after it was called
 
 public slots:
     uint Inhibit(const QString &application, const QString &reason)
     {
         calls << QStringLiteral("Inhibit %1: %2").arg(application, reason);
-        return ++nextCookie;
+        const uint cookie = ++nextCookie;
+        if (answerDelayMs > 0) {
+            setDelayedReply(true);
+            QTimer::singleShot(answerDelayMs, this, [bus = connection(), reply = message().createReply(cookie)] {
+                bus.send(reply);
+            });
+        }
+        return cookie;
     }
     void UnInhibit(uint cookie) { calls << QStringLiteral("UnInhibit %1").arg(cookie); }
 };
@@ -112,6 +122,35 @@ private slots:
         flapping.enable();
         settle();
         QCOMPARE(saver.service.calls, QStringList{QStringLiteral("Inhibit Lumora: Playing video")});
+    }
+
+    // The page closed, and its lock went, before the service answered: the cookie that arrives later is still
+    // released.
+    void destroyedWhileInhibitIsInFlight()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus");
+        ServedScreenSaver saver;
+        QVERIFY(saver.ok);
+        saver.service.answerDelayMs = 400;
+        {
+            WakeLock lock;
+            lock.enable();
+            QTRY_COMPARE(saver.service.calls.size(), 1);
+            lock.disable();
+        }
+        QTRY_COMPARE(saver.service.calls.size(), 2);
+        QCOMPARE(saver.service.calls.at(1), QStringLiteral("UnInhibit 42"));
+
+        // Destroyed while still wanted: the same.
+        saver.service.calls.clear();
+        {
+            WakeLock lock;
+            lock.enable();
+            QTRY_COMPARE(saver.service.calls.size(), 1);
+        }
+        QTRY_COMPARE(saver.service.calls.size(), 2);
+        QCOMPARE(saver.service.calls.at(1), QStringLiteral("UnInhibit 43"));
     }
 
     // No service owns the name, or no bus exists at all (the second run of this test): nothing breaks.

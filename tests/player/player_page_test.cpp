@@ -1,6 +1,6 @@
-// The player page on real libmpv in a real window: generated media from a local file, subtitles and a missing
-// source from a loopback server. LUMORA_SCREENSHOT_DIR keeps pictures of what the page showed.
-#include "core/localization.h"
+// The player page on real libmpv in a real window, with nothing of the application: generated media from a local
+// file, subtitles and a missing source from a loopback server. LUMORA_SCREENSHOT_DIR keeps pictures of what the
+// page showed.
 #include "fake_service.h"
 
 #include <QDir>
@@ -56,25 +56,12 @@ public slots:
         m_fixture->subtitleUrl = m_fixture->service.url(QStringLiteral("/subs/en.vtt")).toString();
         m_fixture->missingUrl = m_fixture->service.url(QStringLiteral("/media/missing.mp4")).toString();
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture);
-
-        m_l10n = new lu::Localization(QStringLiteral(":/Lumora/assets/translations"),
-                                      m_media.filePath(QStringLiteral("p.ini")));
-        m_l10n->initialize();
-        m_l10n->setLanguage(QStringLiteral("en"));
-        m_l10n->attachEngine(engine);
-        lu::Localization::setInstance(m_l10n);
     }
-    void cleanupTestCase()
-    {
-        lu::Localization::setInstance(nullptr);
-        delete m_l10n;
-        delete m_fixture;
-    }
+    void cleanupTestCase() { delete m_fixture; }
 
 private:
     QTemporaryDir m_media;
     PlayerFixture *m_fixture = nullptr;
-    lu::Localization *m_l10n = nullptr;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(player_page, Setup)

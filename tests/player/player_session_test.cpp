@@ -2,12 +2,14 @@
 // the start position, errors and retry, the controls' operations and the keyboard.
 #include "lu_video_player_state.h"
 #include "scripted_engine.h"
+#include "utils/player_log.h"
 #include "virtual_player_clock.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using lu::LuVideoPlayerState;
+using lu::PlaybackSession;
 using lumora::test::ScriptedEngine;
 using lumora::test::VirtualPlayerClock;
 
@@ -42,7 +44,6 @@ std::unique_ptr<Session> started(const std::function<void(LuVideoPlayerState &)>
         },
         s->clock);
     s->state->setProperty("source", QStringLiteral("https://media.example/film.mp4"));
-    s->state->setProperty("title", QStringLiteral("Film"));
     s->state->setProperty("reportsProgress", true);
     if (inputs)
         inputs(*s->state);
@@ -55,6 +56,32 @@ std::unique_ptr<Session> started(const std::function<void(LuVideoPlayerState &)>
 void withNext(LuVideoPlayerState &st)
 {
     st.setProperty("hasNext", true);
+}
+
+struct LogLine {
+    QtMsgType type;
+    QString category;
+    QString text;
+};
+QList<LogLine> g_log;
+
+void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    g_log.append({type, QString::fromLatin1(context.category), text});
+}
+
+// Everything the player logged at warning level or above while `run` ran.
+QStringList playerWarnings(const std::function<void()> &run)
+{
+    g_log.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    run();
+    qInstallMessageHandler(previous);
+    QStringList out;
+    for (const LogLine &line : std::as_const(g_log))
+        if (line.category == QLatin1String("lumora.player") && line.type != QtDebugMsg && line.type != QtInfoMsg)
+            out << line.text;
+    return out;
 }
 
 } // namespace
@@ -77,7 +104,7 @@ private slots:
     {
         QFETCH(QString, source);
         QFETCH(QString, url);
-        QCOMPARE(LuVideoPlayerState::mediaFor(source).toString(QUrl::PrettyDecoded), url);
+        QCOMPARE(PlaybackSession::mediaFor(source).toString(QUrl::PrettyDecoded), url);
     }
 
     void openWithoutStartPosition()
@@ -173,7 +200,6 @@ private slots:
         s->clock->advance(30000);
         QCOMPARE(s->progress->size(), 0);
         engine->failOpen = false;
-        QSignalSpy changes(s->state.get(), &LuVideoPlayerState::stateChanged);
         s->state->retry();
         QVERIFY(s->state->ready());
         QVERIFY(!s->state->hasError());
@@ -190,6 +216,71 @@ private slots:
         QVERIFY(s->state->ready());
         s->clock->advance(10000);
         QCOMPARE(s->progress->size(), 1);
+    }
+
+    // The page shows its error view and the log says why; a signed address's query stays out of the log, and
+    // a page closed while opening logs nothing.
+    void engineErrorsAreLoggedAsWarnings()
+    {
+        std::unique_ptr<Session> playing;
+        std::unique_ptr<Session> refused;
+        const QStringList warnings = playerWarnings([&] {
+            playing = started([](LuVideoPlayerState &st) {
+                st.setProperty("source", QStringLiteral("https://media.example/film.mp4?token=s3cret"));
+            });
+            emit playing->engine->errorOccurred(QStringLiteral("decoder failed"));
+            refused = started({}, [](ScriptedEngine &e) { e.failOpen = true; });
+        });
+        QVERIFY(playing->state->hasError());
+        QVERIFY(refused->state->hasError());
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY2(warnings[0].contains(QLatin1String("https://media.example/film.mp4"))
+                     && warnings[0].contains(QLatin1String("decoder failed")), qPrintable(warnings[0]));
+        QVERIFY2(warnings[1].contains(QLatin1String("cannot open https://media.example/film.mp4")),
+                 qPrintable(warnings[1]));
+        QVERIFY(!warnings.join(' ').contains(QLatin1String("s3cret")));
+        QVERIFY(!lu::lcPlayer().isDebugEnabled());
+        QVERIFY(lu::lcPlayer().isWarningEnabled());
+
+        const QStringList closing = playerWarnings([] {
+            auto s = started({}, [](ScriptedEngine &e) { e.holdOpen = true; });
+            s->state.reset();
+        });
+        QCOMPARE(closing, QStringList());
+    }
+
+    // Each group of properties notifies on its own: a countdown tick re-evaluates only the countdown's bindings,
+    // a position update only the time's.
+    void notificationsAreGrouped()
+    {
+        auto s = started(withNext);
+        emit s->engine->durationChanged(100 * kSec);
+        s->position(90 * kSec);
+        QCOMPARE(s->state->countdown(), 8);
+        LuVideoPlayerState *st = s->state.get();
+        QSignalSpy countdown(st, &LuVideoPlayerState::countdownChanged);
+        QSignalSpy windows(st, &LuVideoPlayerState::windowsChanged);
+        QSignalSpy transport(st, &LuVideoPlayerState::transportChanged);
+        QSignalSpy settings(st, &LuVideoPlayerState::settingsChanged);
+        QSignalSpy overlay(st, &LuVideoPlayerState::overlayChanged);
+        QSignalSpy inputs(st, &LuVideoPlayerState::inputsChanged);
+        QSignalSpy position(st, &LuVideoPlayerState::positionChanged);
+        QSignalSpy buffer(st, &LuVideoPlayerState::bufferChanged);
+        const auto counts = [&] {
+            return QList<qsizetype>{countdown.size(), windows.size(), transport.size(), settings.size(),
+                                    overlay.size(), inputs.size(), position.size(), buffer.size()};
+        };
+        s->clock->advance(1000);
+        QCOMPARE(s->state->countdown(), 7);
+        QCOMPARE(counts(), (QList<qsizetype>{1, 0, 0, 0, 0, 0, 0, 0}));
+        s->position(91 * kSec);
+        QCOMPARE(counts(), (QList<qsizetype>{1, 0, 0, 0, 0, 0, 1, 0}));
+        s->state->setVolumeFromSlider(0.5);
+        QCOMPARE(counts(), (QList<qsizetype>{1, 0, 0, 1, 0, 0, 1, 0}));
+        s->state->lock();
+        QCOMPARE(counts(), (QList<qsizetype>{1, 0, 0, 1, 1, 0, 1, 0}));
+        s->position(50 * kSec); // out of the window: the card and its countdown go
+        QCOMPARE(counts(), (QList<qsizetype>{2, 1, 0, 1, 1, 0, 2, 0}));
     }
 
     void skipIntroWindow_data()

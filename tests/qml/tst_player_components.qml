@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Lumora
+import Lumora.Player
 
 Item {
     id: root

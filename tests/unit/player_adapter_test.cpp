@@ -1,6 +1,7 @@
 // What callers hand the player: subtitles mapped in order without their format, labels translated at call time.
 #include "core/localization.h"
-#include "core/player_adapter.h"
+#include "models/lu_player_defaults.h"
+#include "screens/player/player_adapter.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -90,6 +91,33 @@ private slots:
         QCOMPARE(fa.upNext, l10n.tableText("fa", "player.up_next"));
         QVERIFY(fa.speed != en.speed);
         QCOMPARE(fa.normal, QStringLiteral("Normal"));
+    }
+
+    // Service data reaches the engine only as a web address; a downloaded file only through its own input.
+    void mediaSource_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("https") << "https://cdn.example/a.m3u8?t=1" << "" << "https://cdn.example/a.m3u8?t=1";
+        QTest::newRow("http, upper-case scheme") << "HTTP://cdn.example/a.mp4" << "" << "http://cdn.example/a.mp4";
+        QTest::newRow("plain path") << "/home/u/film.mp4" << "" << "";
+        QTest::newRow("windows path") << R"(C:\Videos\film.mp4)" << "" << "";
+        QTest::newRow("file url") << "file:///etc/passwd" << "" << "";
+        QTest::newRow("file url with a host") << "file:////host/share/film.mp4" << "" << "";
+        QTest::newRow("other scheme") << "rtmp://cdn.example/live" << "" << "";
+        QTest::newRow("no host") << "https:///film.mp4" << "" << "";
+        QTest::newRow("bad service source never falls back to the file") << "file:///x.mp4" << "/d/film.mp4" << "";
+        QTest::newRow("downloaded file") << "" << "/d/My Film.mp4" << "file:///d/My%20Film.mp4";
+        QTest::newRow("relative download path") << "" << "d/film.mp4" << "";
+        QTest::newRow("nothing") << "" << "" << "";
+    }
+    void mediaSource()
+    {
+        QFETCH(QString, service);
+        QFETCH(QString, local);
+        QFETCH(QString, opened);
+        QCOMPARE(PlayerAdapter().mediaSource(service, local), opened);
     }
 
     void standardInputs()

@@ -1,6 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Lumora
+import Lumora.Player
 
 // Seek bar: track, buffered and played parts, a thumb, and a time bubble while held. A tap seeks once on
 // release; a drag moves only the thumb and seeks once when let go. Always fills from the left.
@@ -13,6 +13,7 @@ Item {
     property color activeColor: "#E50914"
     property color glowColor: "#66E50914"
     readonly property bool dragging: bar.dragging
+    property string fontFamily
 
     signal seek(real targetUs)
     signal dragStarted()
@@ -122,6 +123,7 @@ Item {
             color: "white"
             pixelSize: 12
             weight: Font.DemiBold
+            fontFamily: root.fontFamily
         }
     }
 

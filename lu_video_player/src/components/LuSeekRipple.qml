@@ -1,6 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Lumora
+import Lumora.Player
 
 // Fading flash over one half of the page after a seek: the right half forward, the left half back, in
 // every language. Purely visual: it never takes pointer input.
@@ -10,6 +10,7 @@ Item {
     property real value: 0
     property bool forward: true
     property int seconds: 10
+    property string fontFamily
     readonly property real strength: Math.max(0, Math.min(1, value))
 
     anchors.fill: parent
@@ -40,18 +41,19 @@ Item {
         Column {
             anchors.centerIn: parent
             spacing: 6
-            AppIcon {
+            LuIcon {
                 objectName: "rippleIcon"
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: root.forward ? "fast_forward" : "fast_rewind"
                 size: 40
                 color: "white"
             }
-            AppText {
+            LuText {
                 objectName: "rippleText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: root.seconds + " s"
                 color: "white"
+                font.family: root.fontFamily
                 font.pixelSize: 15
                 font.weight: Font.Bold
             }

@@ -1,16 +1,19 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Qt5Compat.GraphicalEffects
-import Lumora
+import Lumora.Player
 
 // Modal bottom sheet with the playback speeds and the subtitle tracks. Picks are reported at once and the
 // sheet stays open; it closes by a tap on the scrim, a drag down or Escape.
 Drawer {
     id: sheet
 
-    property var theme: PlayerAdapter.theme
-    property var labels: PlayerAdapter.labels()
-    property var speeds: PlayerAdapter.speeds
+    property var theme: LuPlayerDefaults.theme
+    property var labels: LuPlayerDefaults.labels
+    property var speeds: LuPlayerDefaults.speeds
+    property string fontFamily
+    property bool rtl: false
     property real currentSpeed: 1
     // Tracks with a `label` each (player subtitles).
     property var subtitles: []
@@ -20,6 +23,12 @@ Drawer {
     property real speed: 1
     property int subtitle: -1
     readonly property int subtitleCount: subtitles ? subtitles.length : 0
+
+    // A label by its key; a caller's object may leave keys out.
+    function label(key) {
+        const text = labels ? labels[key] : undefined
+        return text === undefined || text === null ? LuPlayerDefaults.labels[key] : text
+    }
 
     signal speedPicked(real speed)
     signal subtitlePicked(int index)
@@ -41,41 +50,58 @@ Drawer {
         subtitle = currentSubtitle
     }
 
-    component Chip: Rectangle {
+    // One choice; announced as a radio button that is checked when selected.
+    component Chip: T.AbstractButton {
         id: chip
         property string label
         property bool selected
         signal tapped()
 
+        text: label
         implicitWidth: chipText.implicitWidth + 32
         implicitHeight: chipText.implicitHeight + 18
-        radius: Math.min(30, height / 2)
-        color: selected ? sheet.theme.accent : Qt.rgba(1, 1, 1, 0.07)
-        border.width: 1
-        border.color: selected ? sheet.theme.accent : Qt.rgba(1, 1, 1, 0.12)
-        Behavior on color { ColorAnimation { duration: 160 } }
-        Behavior on border.color { ColorAnimation { duration: 160 } }
+        padding: 0
+        focusPolicy: Qt.TabFocus
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: label
+        Accessible.checkable: true
+        Accessible.checked: selected
+        Keys.onReturnPressed: chip.clicked()
+        Keys.onEnterPressed: chip.clicked()
+        onClicked: tapped()
 
-        RectangularGlow {
-            anchors.fill: parent
-            z: -1
-            glowRadius: 14
-            cornerRadius: chip.radius + glowRadius
-            color: sheet.theme.accentSoft
-            opacity: chip.selected ? 1 : 0
-            visible: opacity > 0
-            Behavior on opacity { NumberAnimation { duration: 160 } }
+        background: Rectangle {
+            radius: Math.min(30, height / 2)
+            color: chip.selected ? sheet.theme.accent : Qt.rgba(1, 1, 1, 0.07)
+            border.width: 1
+            border.color: chip.selected ? sheet.theme.accent : Qt.rgba(1, 1, 1, 0.12)
+            Behavior on color { ColorAnimation { duration: 160 } }
+            Behavior on border.color { ColorAnimation { duration: 160 } }
+
+            RectangularGlow {
+                anchors.fill: parent
+                z: -1
+                glowRadius: 14
+                cornerRadius: parent.radius + glowRadius
+                color: sheet.theme.accentSoft
+                opacity: chip.selected ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: 160 } }
+            }
+            LuFocusRing { visible: chip.visualFocus }
         }
-        AppText {
+        contentItem: LuText {
             id: chipText
-            anchors.centerIn: parent
             text: chip.label
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
             color: sheet.theme.text
+            font.family: sheet.fontFamily
             font.pixelSize: 14 // 13.5 rounded: pixel sizes are whole
             font.weight: chip.selected ? Font.Bold : Font.Medium
         }
-        TapHandler {
-            onTapped: chip.tapped()
+        HoverHandler {
+            cursorShape: Qt.PointingHandCursor
         }
     }
 
@@ -85,16 +111,17 @@ Drawer {
         // At the reading direction's start: a Column does not mirror its children's places.
         anchors.left: parent.left
         spacing: 8
-        AppIcon {
+        LuIcon {
             anchors.verticalCenter: parent.verticalCenter
             name: parent.icon
             size: 18
             color: sheet.theme.textMuted
         }
-        AppText {
+        LuText {
             anchors.verticalCenter: parent.verticalCenter
             text: parent.text
             color: sheet.theme.text
+            font.family: sheet.fontFamily
             font.pixelSize: 15
             font.weight: Font.Bold
         }
@@ -104,7 +131,7 @@ Drawer {
         implicitHeight: content.implicitHeight + 12 + 24
         // Hides the panel's bottom corners and side borders: square below, one border line on top.
         clip: true
-        LayoutMirroring.enabled: L10n.rtl
+        LayoutMirroring.enabled: sheet.rtl
         LayoutMirroring.childrenInherit: true
 
         Rectangle {
@@ -134,7 +161,7 @@ Drawer {
             Item { width: 1; height: 18 }
             SectionTitle {
                 icon: "speed"
-                text: sheet.labels.speed
+                text: sheet.label("speed")
             }
             Item { width: 1; height: 12 }
             Flow {
@@ -146,7 +173,7 @@ Drawer {
                     model: sheet.speeds
                     Chip {
                         required property var modelData
-                        label: LuFormat.speedLabel(modelData, sheet.labels.normal)
+                        label: LuFormat.speedLabel(modelData, sheet.label("normal"))
                         selected: modelData === sheet.speed
                         onTapped: {
                             sheet.speed = modelData
@@ -164,7 +191,7 @@ Drawer {
                 Item { width: 1; height: 26 }
                 SectionTitle {
                     icon: "closed_caption"
-                    text: sheet.labels.subtitles
+                    text: sheet.label("subtitles")
                 }
                 Item { width: 1; height: 12 }
                 Flow {
@@ -177,7 +204,7 @@ Drawer {
                         model: sheet.subtitleCount > 0 ? sheet.subtitleCount + 1 : 0
                         Chip {
                             required property int index
-                            label: index === 0 ? sheet.labels.subtitlesOff : sheet.subtitles[index - 1].label
+                            label: index === 0 ? sheet.label("subtitlesOff") : sheet.subtitles[index - 1].label
                             selected: sheet.subtitle === index - 1
                             onTapped: {
                                 sheet.subtitle = index - 1

@@ -1,5 +1,4 @@
 import QtQuick
-import Lumora
 
 // Digits in cells of one width, so that a running time does not jitter; Qt 6.4 cannot switch on the
 // font's tabular figures. Always left to right: times read the same way in every language.
@@ -9,13 +8,14 @@ Row {
     property color color: "white"
     property int pixelSize: 12
     property int weight: Font.Normal
+    property string fontFamily
 
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
     FontMetrics {
         id: metrics
-        font.family: AppTheme.fontFamily
+        font.family: root.fontFamily
         font.pixelSize: root.pixelSize
         font.weight: root.weight
     }
@@ -29,7 +29,7 @@ Row {
     // Indexed by position, so that a new time of the same length updates texts instead of rebuilding cells.
     Repeater {
         model: root.text.length
-        AppText {
+        Text {
             required property int index
             readonly property string glyph: root.text.charAt(index)
             readonly property bool digit: glyph >= "0" && glyph <= "9"
@@ -37,6 +37,8 @@ Row {
             horizontalAlignment: Text.AlignHCenter
             text: glyph
             color: root.color
+            textFormat: Text.PlainText
+            font.family: root.fontFamily
             font.pixelSize: root.pixelSize
             font.weight: root.weight
         }

@@ -1,5 +1,5 @@
 import QtQuick
-import Lumora
+import Lumora.Player
 
 // Brightness or volume while it changes: icon, a vertical bar and the value out of 100. The bar is a
 // horizontal one turned a quarter counter-clockwise, so it fills from the reading direction's start:
@@ -10,6 +10,7 @@ Item {
     property real value: 0
     // The bar's fill.
     property color color: "#E50914"
+    property string fontFamily
 
     anchors.centerIn: parent
     width: 56
@@ -29,7 +30,7 @@ Item {
         anchors.centerIn: parent
         spacing: 12
 
-        AppIcon {
+        LuIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: root.icon
             size: 24
@@ -60,11 +61,12 @@ Item {
                 }
             }
         }
-        AppText {
+        LuText {
             objectName: "valueText"
             anchors.horizontalCenter: parent.horizontalCenter
             text: LuFormat.percent(root.value)
             color: "white"
+            font.family: root.fontFamily
             font.pixelSize: 12
             font.weight: Font.DemiBold
         }

@@ -7,7 +7,6 @@
 #include <mpv/client.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <vector>
 
@@ -153,8 +152,6 @@ void MpvEngine::finish(const PendingPtr &pending, std::optional<QString> error)
 
 MpvEngine::MpvEngine(Output output, QObject *parent) : MediaEngine(parent), m_output(output)
 {
-    // mpv refuses to start unless numbers are parsed the C way.
-    std::setlocale(LC_NUMERIC, "C");
     mpv_handle *h = mpv_create();
     if (!h)
         return; // every operation then fails as on a disposed engine

@@ -1,4 +1,6 @@
 // The media engine on libmpv: one mpv handle per engine, events drained on the thread that owns the engine.
+// The process must parse numbers the C way (setlocale(LC_NUMERIC, "C") once the application object exists),
+// or mpv refuses to start and every operation fails as on a disposed engine.
 #pragma once
 
 #include "media_engine.h"

@@ -1,4 +1,5 @@
-// The texts the player shows, translated by the caller when it builds the page.
+// The texts the player shows, translated by the caller when it builds the page. The buttons' names are what
+// screen readers announce.
 #pragma once
 
 #include <QObject>
@@ -22,10 +23,23 @@ class LuPlayerLabels
     Q_PROPERTY(QString nextEpisode MEMBER nextEpisode CONSTANT)
     Q_PROPERTY(QString skipIntro MEMBER skipIntro CONSTANT)
     Q_PROPERTY(QString upNext MEMBER upNext CONSTANT)
+    Q_PROPERTY(QString play MEMBER play CONSTANT)
+    Q_PROPERTY(QString pause MEMBER pause CONSTANT)
+    Q_PROPERTY(QString seekBack MEMBER seekBack CONSTANT)
+    Q_PROPERTY(QString seekForward MEMBER seekForward CONSTANT)
+    Q_PROPERTY(QString settings MEMBER settings CONSTANT)
+    Q_PROPERTY(QString lock MEMBER lock CONSTANT)
+    Q_PROPERTY(QString unlock MEMBER unlock CONSTANT)
+    Q_PROPERTY(QString mute MEMBER mute CONSTANT)
+    Q_PROPERTY(QString unmute MEMBER unmute CONSTANT)
+    Q_PROPERTY(QString fullscreen MEMBER fullscreen CONSTANT)
+    Q_PROPERTY(QString exitFullscreen MEMBER exitFullscreen CONSTANT)
+    Q_PROPERTY(QString volume MEMBER volume CONSTANT)
+    Q_PROPERTY(QString cancel MEMBER cancel CONSTANT)
 
 public:
     QString speed;
-    QString normal;
+    QString normal = QStringLiteral("Normal");
     QString subtitles;
     QString subtitlesOff;
     QString locked;
@@ -35,6 +49,19 @@ public:
     QString nextEpisode;
     QString skipIntro;
     QString upNext;
+    QString play;
+    QString pause;
+    QString seekBack;
+    QString seekForward;
+    QString settings;
+    QString lock;
+    QString unlock;
+    QString mute;
+    QString unmute;
+    QString fullscreen;
+    QString exitFullscreen;
+    QString volume;
+    QString cancel;
 
     bool operator==(const LuPlayerLabels &) const = default;
 };

@@ -69,25 +69,33 @@ void WakeLock::inhibit()
                                                                       : QCoreApplication::applicationName();
     message << app << QStringLiteral("Playing video");
     m_inhibiting = true;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, kCallTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        m_inhibiting = false;
-        const QDBusPendingReply<uint> reply = *w;
-        if (reply.isError())
-            return;
-        m_cookie = reply.value();
-        if (!m_wanted)
-            release();
-    });
+    // The answer may come after this lock is gone (the page closed meanwhile): the watcher outlives it and
+    // releases such a cookie itself.
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, kCallTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [self = QPointer<WakeLock>(this)](QDBusPendingCallWatcher *w) {
+                         w->deleteLater();
+                         const QDBusPendingReply<uint> reply = *w;
+                         if (self)
+                             self->m_inhibiting = false;
+                         if (reply.isError())
+                             return;
+                         if (self && self->m_wanted)
+                             self->m_cookie = reply.value();
+                         else
+                             sendUnInhibit(reply.value());
+                     });
 }
 
 void WakeLock::release()
 {
     if (!m_cookie)
         return;
-    const uint cookie = *m_cookie;
-    m_cookie.reset();
+    sendUnInhibit(*std::exchange(m_cookie, std::nullopt));
+}
+
+void WakeLock::sendUnInhibit(uint cookie)
+{
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;

@@ -31,6 +31,7 @@ public:
 private:
     void inhibit();
     void release();
+    static void sendUnInhibit(uint cookie);
 
     bool m_wanted = false;
     bool m_inhibiting = false;     // an Inhibit call has not answered yet

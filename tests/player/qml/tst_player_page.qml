@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Lumora
+import Lumora.Player
 
 Item {
     id: root
     width: 1280
     height: 720
-    LayoutMirroring.enabled: L10n.rtl
+    property bool rtl: false
+    LayoutMirroring.enabled: rtl
     LayoutMirroring.childrenInherit: true
 
     StackView {
@@ -18,7 +19,10 @@ Item {
 
     Component {
         id: playerPage
-        LuVideoPlayer {}
+        LuVideoPlayer {
+            rtl: root.rtl
+            labels: ({ goBack: "Go back", mute: "Mute", unmute: "Unmute", retry: "Try again" })
+        }
     }
 
     TestCase {
@@ -104,7 +108,7 @@ Item {
         }
 
         function test_persian_mirrors_the_bars_but_not_the_fixed_sides() {
-            L10n.setLanguage("fa")
+            root.rtl = true
             const page = openPlayer({
                 source: fixture.clipPath,
                 title: "الگوی آزمایشی",
@@ -126,7 +130,7 @@ Item {
             page.session.unlock()
             wait(400)
             shoot(page, "player-controls-fa")
-            L10n.setLanguage("en")
+            root.rtl = false
         }
 
         function test_pointer_input_reaches_the_controls_and_the_halves() {
@@ -160,6 +164,34 @@ Item {
             page.forceActiveFocus()
             keyClick(Qt.Key_Space)
             tryVerify(() => page.session.playing, 3000)
+        }
+
+        // Tab reaches the buttons, which name themselves to screen readers, show a focus ring and act on
+        // Space and Enter.
+        function test_keyboard_focus_reaches_a_named_button() {
+            const page = openPlayer({ source: fixture.clipPath, title: "Keys" })
+            tryVerify(() => page.session.ready && page.session.playing, 20000)
+            tryVerify(() => !stack.busy, 20000)
+            page.session.togglePlay()
+            tryVerify(() => !page.session.playing, 3000)
+            page.session.setControls(true)
+            tryCompare(page, "ui", 1, 2000)
+            page.forceActiveFocus()
+            const mute = find(page, "muteButton")
+            compare(mute.Accessible.role, Accessible.Button)
+            compare(mute.Accessible.name, "Mute")
+            verify(!mute.activeFocus)
+            for (let i = 0; i < 30 && !mute.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(mute.activeFocus)
+            verify(mute.visualFocus)
+            keyClick(Qt.Key_Space)
+            tryCompare(page.session, "volume", 0, 2000)
+            compare(mute.Accessible.name, "Unmute")
+            keyClick(Qt.Key_Return)
+            tryCompare(page.session, "volume", 1, 2000)
+            verify(!page.session.playing) // the keys went to the button, not to the page
+            shoot(page, "player-focus")
         }
 
         function test_refused_source_never_plays() {

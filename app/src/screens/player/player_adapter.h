@@ -1,5 +1,5 @@
-// What callers hand the player: the catalogue's subtitles in the player's form, the translated labels,
-// and the theme and speed list every caller passes.
+// What the application hands the player package: the catalogue's subtitles in the player's form, the translated
+// labels, the theme, and the check that a source from the service is a web address.
 #pragma once
 
 #include "models/lu_player_labels.h"
@@ -23,9 +23,6 @@ struct LuSubtitleMapping
 // Translated when called: a page shows the language that was active when it was built.
 LuPlayerLabels luPlayerLabels();
 
-// 0.5, 0.75, 1.0, 1.25, 1.5, 2.0
-QList<double> standardPlayerSpeeds();
-
 // The same for pages written in QML.
 class PlayerAdapter : public QObject
 {
@@ -39,11 +36,15 @@ public:
     using QObject::QObject;
 
     LuPlayerTheme theme() const { return LuPlayerTheme::standard(); }
-    QList<double> speeds() const { return standardPlayerSpeeds(); }
+    QList<double> speeds() const;
 
-    // Catalogue subtitles (as the records expose them) to player tracks; entries of other types are skipped.
+    // Catalogue subtitles (as the records expose them) to player tracks, player tracks as they are; entries of
+    // other types are skipped.
     Q_INVOKABLE QVariantList toLu(const QVariantList &subtitles) const;
     Q_INVOKABLE lu::LuPlayerLabels labels() const { return luPlayerLabels(); }
+    // What the player opens: a source from the service only when it is an http or https address with a host,
+    // else a downloaded file when one is named; empty (the player shows its error) otherwise.
+    Q_INVOKABLE QString mediaSource(const QString &serviceSource, const QString &localFile) const;
 };
 
 } // namespace lu

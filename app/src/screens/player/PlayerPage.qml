@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import Lumora
+import Lumora.Player
+
+// The player as the application opens it (route "player"): the player package's page with the application's
+// texts, colours, font and reading direction. A source from the service plays only as an http or https
+// address; a downloaded file comes through `localFile` alone.
+FocusScope {
+    id: page
+
+    // Inputs. Times in microseconds; `subtitles` are catalogue Subtitle records.
+    property string source
+    property string localFile
+    property string title
+    property real startPosition: 0
+    property var subtitles: []
+    property bool reportsProgress: false
+    property bool hasNext: false
+    property string nextTitle
+    property string nextPosterUrl
+    property real introEnd: 0
+    property real initialSpeed: 1
+    property string backdropUrl
+
+    signal progress(real position, real duration)
+    signal next()
+    signal speedPicked(real speed)
+
+    // The root's Escape shortcut stands aside: the player takes Escape itself.
+    readonly property bool handlesBackKey: true
+    readonly property alias player: player
+
+    focus: true
+    StackView.onActivated: player.forceActiveFocus()
+    // The engine is disposed before the page's surfaces go.
+    StackView.onRemoved: player.session.teardown()
+
+    LuVideoPlayer {
+        id: player
+        anchors.fill: parent
+        focus: true
+        source: PlayerAdapter.mediaSource(page.source, page.localFile)
+        title: page.title
+        startPosition: page.startPosition
+        subtitles: PlayerAdapter.toLu(page.subtitles)
+        reportsProgress: page.reportsProgress
+        hasNext: page.hasNext
+        nextTitle: page.nextTitle
+        nextPosterUrl: page.nextPosterUrl
+        introEnd: page.introEnd
+        initialSpeed: page.initialSpeed
+        backdropUrl: page.backdropUrl
+        labels: PlayerAdapter.labels()
+        theme: PlayerAdapter.theme
+        speeds: PlayerAdapter.speeds
+        fontFamily: AppTheme.fontFamily
+        rtl: L10n.rtl
+
+        onProgress: (position, duration) => page.progress(position, duration)
+        onNext: page.next()
+        onSpeedPicked: (speed) => page.speedPicked(speed)
+        onCloseRequested: {
+            if (page.StackView.view && page.StackView.view.depth > 1)
+                page.StackView.view.pop()
+        }
+    }
+}

@@ -1,0 +1,80 @@
+#include "screens/player/player_adapter.h"
+
+#include "core/localization.h"
+#include "models/lu_player_defaults.h"
+
+#include <QDir>
+#include <QUrl>
+
+namespace lu {
+
+QList<LuSubtitle> LuSubtitleMapping::toLu(const QList<Subtitle> &subtitles)
+{
+    QList<LuSubtitle> result;
+    result.reserve(subtitles.size());
+    for (const Subtitle &s : subtitles)
+        result.append(LuSubtitle{.language = s.language(), .label = s.label(), .url = s.url()});
+    return result;
+}
+
+LuPlayerLabels luPlayerLabels()
+{
+    const auto t = [](const char *key) { return Localization::translate(QString::fromLatin1(key)); };
+    LuPlayerLabels labels;
+    labels.speed = t("player.speed");
+    labels.subtitles = t("player.subtitles");
+    labels.subtitlesOff = t("player.subtitles_off");
+    labels.locked = t("player.locked");
+    labels.error = t("player.error");
+    labels.goBack = t("player.go_back");
+    labels.retry = t("common.retry");
+    labels.nextEpisode = t("player.next_episode");
+    labels.skipIntro = t("player.skip_intro");
+    labels.upNext = t("player.up_next");
+    labels.play = t("common.play");
+    labels.pause = t("player.pause");
+    labels.seekBack = t("player.seek_back");
+    labels.seekForward = t("player.seek_forward");
+    labels.settings = t("player.settings");
+    labels.lock = t("player.lock");
+    labels.unlock = t("player.unlock");
+    labels.mute = t("player.mute");
+    labels.unmute = t("player.unmute");
+    labels.fullscreen = t("player.fullscreen");
+    labels.exitFullscreen = t("player.exit_fullscreen");
+    labels.volume = t("player.volume");
+    labels.cancel = t("common.cancel");
+    return labels;
+}
+
+QList<double> PlayerAdapter::speeds() const
+{
+    return standardPlayerSpeeds();
+}
+
+QString PlayerAdapter::mediaSource(const QString &serviceSource, const QString &localFile) const
+{
+    if (!serviceSource.isEmpty()) {
+        const QUrl url(serviceSource, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+        return url.isValid() && web && !url.host().isEmpty() ? url.toString(QUrl::FullyEncoded) : QString();
+    }
+    if (!localFile.isEmpty() && QDir::isAbsolutePath(localFile))
+        return QUrl::fromLocalFile(localFile).toString(QUrl::FullyEncoded);
+    return {};
+}
+
+QVariantList PlayerAdapter::toLu(const QVariantList &subtitles) const
+{
+    QVariantList result;
+    for (const QVariant &v : subtitles) {
+        if (v.metaType() == QMetaType::fromType<Subtitle>())
+            result.append(QVariant::fromValue(LuSubtitleMapping::toLu({v.value<Subtitle>()}).constFirst()));
+        else if (v.metaType() == QMetaType::fromType<LuSubtitle>())
+            result.append(v);
+    }
+    return result;
+}
+
+} // namespace lu
