@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +81,69 @@ QVariantMap trackOfType(const MpvEngine &engine, const QString &type)
     }
     return {};
 }
+
+// HTTPS on loopback with a self-signed certificate, made with openssl when the test starts. Every path answers
+// with the body it was given; only a client that accepts the certificate gets as far as a request.
+class SelfSignedServer : public QTcpServer
+{
+public:
+    QHash<QString, QByteArray> bodies;
+    int requests = 0;
+
+    bool setUp(const QString &dir)
+    {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", dir + "/key.pem", "-out", dir + "/cert.pem"});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            return false;
+        QFile cert(dir + "/cert.pem");
+        QFile key(dir + "/key.pem");
+        if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+            return false;
+        m_cert = QSslCertificate(&cert, QSsl::Pem);
+        m_key = QSslKey(&key, QSsl::Rsa, QSsl::Pem);
+        return !m_cert.isNull() && !m_key.isNull() && listen(QHostAddress::LocalHost);
+    }
+    QUrl url(const QString &path) const
+    {
+        return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(serverPort()).arg(path));
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(m_cert);
+        socket->setPrivateKey(m_key);
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
+            m_pending[socket] += socket->readAll();
+            if (!m_pending[socket].contains("\r\n\r\n"))
+                return;
+            ++requests;
+            const QString path = QString::fromLatin1(m_pending.take(socket).split(' ').value(1));
+            const auto body = bodies.constFind(path);
+            const QByteArray head = body == bodies.cend()
+                ? QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                : "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body->size())
+                      + "\r\nConnection: close\r\n\r\n";
+            socket->write(head + (body == bodies.cend() ? QByteArray() : *body));
+            socket->disconnectFromHost();
+        });
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate m_cert;
+    QSslKey m_key;
+    QHash<QSslSocket *, QByteArray> m_pending;
+};
 
 } // namespace
 
@@ -229,6 +296,56 @@ private slots:
         // The failure belongs to the open, not to playback; and the same engine opens the next source.
         QCOMPARE(errors.count(), 0);
         QVERIFY(succeeds(engine.open(clipUrl())));
+    }
+
+    // A server whose certificate no authority signed is refused, for the media and for subtitles alike.
+    void untrustedCertificatesAreRefused()
+    {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("no TLS backend");
+        QTemporaryDir dir;
+        SelfSignedServer server;
+        QVERIFY(server.setUp(dir.path()));
+        QFile clip(m_clipPath);
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        server.bodies.insert(QStringLiteral("/media/clip.mp4"), clip.readAll());
+        server.bodies.insert(QStringLiteral("/subs/en.vtt"), "WEBVTT\n\n00:00.000 --> 00:08.000\nHello\n");
+
+        MpvEngine engine(MpvEngine::Output::Headless);
+        QVERIFY(succeeds(engine.open(QUrl::fromLocalFile(m_clipPath))));
+        QVERIFY(throws(engine.setSubtitleUri(server.url(QStringLiteral("/subs/en.vtt")).toString(),
+                                             QStringLiteral("English"), QStringLiteral("en"))));
+        QVERIFY(throws(engine.open(server.url(QStringLiteral("/media/clip.mp4")))));
+        QCOMPARE(server.requests, 0);
+        QCOMPARE(engine.mpvProperty(QStringLiteral("tls-ca-file")).toString(),
+                 QStringLiteral("/etc/ssl/certs/ca-certificates.crt"));
+    }
+
+    // A playlist from the network may name only network segments: one naming a file on this machine does not play.
+    void networkPlaylistCannotReachLocalFiles()
+    {
+        const QString segment = m_dir.filePath(QStringLiteral("segment.ts"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-i", m_clipPath, "-c",
+                                                "copy", "-f", "mpegts", segment});
+        QVERIFY2(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
+        const QString path = QStringLiteral("/media/local.m3u8");
+        m_service->on("GET", path,
+                      FakeResponse::text(QStringLiteral("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:8\n"
+                                                        "#EXTINF:8.0,\n%1\n#EXT-X-ENDLIST\n")
+                                             .arg(QUrl::fromLocalFile(segment).toString()))
+                          .withHeader("Content-Type", "application/vnd.apple.mpegurl"));
+        MpvEngine engine(MpvEngine::Output::Headless);
+        const Outcome out = settle(engine.open(m_service->url(path)));
+        QVERIFY(out.finished);
+        QCOMPARE(m_service->lastRequest().path, path);
+        if (!out.threw) {
+            // Loaded as an empty playlist at most: nothing of the segment plays.
+            (void)settle(engine.play());
+            QTest::qWait(1500);
+            QCOMPARE(engine.currentPositionUs(), 0);
+            QVERIFY(!engine.currentVideoWidth());
+        }
     }
 
     void refusedSourcesNeverReachMpv_data()

@@ -33,6 +33,7 @@ constexpr double kInterLineHeightPerEm = 1.21;
 // mpv sizes subtitles in pixels of a surface 720 pixels high and scales them with the real height.
 constexpr double kMpvReferenceHeight = 720.0;
 constexpr int kRenderWaitMs = 5000;
+constexpr const char *kSystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 
 QVariant toVariant(const mpv_node &node)
 {
@@ -178,8 +179,12 @@ MpvEngine::MpvEngine(Output output, QObject *parent) : MediaEngine(parent), m_ou
     set("cover-art-auto", "no");
     set("resume-playback", "no");
     set("save-position-on-quit", "no");
-    // Streams (HLS playlists included) may only reach the network protocols and local files.
-    set("demuxer-lavf-o", "protocol_whitelist=[http,https,tcp,tls,file,crypto]");
+    // What a stream (an HLS playlist, say) names may only be fetched from the network: a playlist from the service
+    // never reaches a file on this machine. Local files open through mpv's own stream, not through this list.
+    set("demuxer-lavf-o", "protocol_whitelist=[http,https,tcp,tls,crypto]");
+    // Certificates are checked against the system's authorities (libmpv checks none unless told to).
+    set("tls-verify", "yes");
+    set("tls-ca-file", kSystemCaBundle);
     // The handle lives from page open to close; the end of the media keeps its last frame and reports eof-reached.
     set("idle", "yes");
     set("keep-open", "yes");
