@@ -377,7 +377,7 @@ private slots:
     void aKilledWriterLeavesTheOldOrTheNewCopy()
     {
         qint64 finished = -1;
-        for (int round = 0; round < 8; ++round) {
+        for (int round = 0; round < 20; ++round) {
             QProcess writer;
             writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             writer.start(QStringLiteral(LUMORA_JSON_CACHE_WRITER), {m_root->path(), QString::number(finished + 1)});
