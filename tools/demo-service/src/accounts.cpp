@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "http_util.h"
+#include "request_parse.h"
 #include "secrets.h"
 
 #include <QDateTime>
@@ -21,6 +22,10 @@ constexpr std::int64_t kCodeLifetime = 15 * 60;
 constexpr int kSendsPerWindow = 2;
 constexpr std::int64_t kSendWindow = 60;
 constexpr int kMinPassword = 8;
+// Wrong codes an address may send in a window; past that every try is answered 429 until the window moves on,
+// so a six-digit code cannot be guessed by trying them all.
+constexpr int kWrongCodesPerWindow = 5;
+constexpr std::int64_t kWrongCodeWindow = 15 * 60;
 
 std::int64_t now() { return QDateTime::currentSecsSinceEpoch(); }
 
@@ -142,11 +147,10 @@ Accounts::Accounts(QString codesFolder) : m_codes(std::move(codesFolder)) { QDir
 std::optional<std::int64_t> Accounts::authenticate(const httplib::Request &req, httplib::Response &res)
 {
     const std::string header = req.get_header_value("Authorization");
-    const std::string prefix = "Bearer ";
-    if (header.size() > prefix.size() && header.compare(0, prefix.size(), prefix) == 0) {
+    if (const auto token = parse::bearerToken(header)) {
         Statement s("SELECT users.id, users.blocked FROM tokens JOIN users ON users.id = tokens.user_id "
                     "WHERE tokens.token_hash = ?");
-        s.bind(1, tokenDigest(QByteArray::fromStdString(header.substr(prefix.size()))));
+        s.bind(1, tokenDigest(QByteArray(token->data(), qsizetype(token->size()))));
         if (s.step()) {
             if (s.integer(1)) {
                 sendJson(res, 403, json::object{{"message", js(pick(req, T("حساب شما مسدود شده است.", "Your account has been blocked.")))},
@@ -163,12 +167,12 @@ std::optional<std::int64_t> Accounts::authenticate(const httplib::Request &req, 
 std::optional<std::int64_t> Accounts::optionalUser(const httplib::Request &req)
 {
     const std::string header = req.get_header_value("Authorization");
-    const std::string prefix = "Bearer ";
-    if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0)
+    const auto token = parse::bearerToken(header);
+    if (!token)
         return std::nullopt;
     Statement s("SELECT users.id FROM tokens JOIN users ON users.id = tokens.user_id "
                 "WHERE tokens.token_hash = ? AND users.blocked = 0");
-    s.bind(1, tokenDigest(QByteArray::fromStdString(header.substr(prefix.size()))));
+    s.bind(1, tokenDigest(QByteArray(token->data(), qsizetype(token->size()))));
     if (!s.step())
         return std::nullopt;
     return s.integer(0);
@@ -249,13 +253,33 @@ void Accounts::registerRoutes(httplib::Server &server, const std::string &p)
         return true;
     };
 
-    // The code if it is the latest one of that purpose for the address and still fresh.
-    auto takeCode = [](const QString &email, const char *purpose, const QString &code) {
+    // Accepts the code if it is the latest one of that purpose for the address and still fresh; otherwise answers
+    // 422, or 429 once the address has sent too many wrong codes lately (then even the right one waits).
+    auto takeCode = [](const Request &req, Response &res, const QString &email, const char *purpose, const QString &code) {
+        Transaction tx;
+        Statement failures("SELECT COUNT(*), MIN(failed_at) FROM code_failures WHERE email = ? AND failed_at > ?");
+        failures.bind(1, email).bind(2, now() - kWrongCodeWindow);
+        failures.step();
+        if (failures.integer(0) >= kWrongCodesPerWindow) {
+            res.set_header("Retry-After", std::to_string(std::max<std::int64_t>(1, failures.integer(1) + kWrongCodeWindow - now())));
+            sendMessage(res, 429, pick(req, T("تلاش‌های نادرست زیاد است. کمی بعد دوباره تلاش کنید.",
+                                              "Too many wrong codes. Please wait a while and try again.")));
+            return false;
+        }
         Statement s("SELECT code, created_at FROM codes WHERE email = ? AND purpose = ?");
         s.bind(1, email).bind(2, QString::fromLatin1(purpose));
-        if (!s.step() || s.text(0) != code.trimmed() || s.integer(1) + kCodeLifetime < now())
+        if (!s.step() || s.text(0) != code.trimmed() || s.integer(1) + kCodeLifetime < now()) {
+            Statement("INSERT INTO code_failures (email, failed_at) VALUES (?, ?)").bind(1, email).bind(2, now()).run();
+            Statement("DELETE FROM code_failures WHERE failed_at < ?").bind(1, now() - kWrongCodeWindow).run();
+            tx.commit();
+            Validation errors;
+            errors.add("code", pick(req, T("کد نادرست است یا منقضی شده است.", "The code is invalid or has expired.")));
+            errors.send(res);
             return false;
+        }
         Statement("DELETE FROM codes WHERE email = ? AND purpose = ?").bind(1, email).bind(2, QString::fromLatin1(purpose)).run();
+        Statement("DELETE FROM code_failures WHERE email = ?").bind(1, email).run();
+        tx.commit();
         return true;
     };
 
@@ -317,8 +341,10 @@ void Accounts::registerRoutes(httplib::Server &server, const std::string &p)
             errors.add("code", pick(req, T("کد الزامی است.", "The code field is required.")));
         if (!errors.empty())
             return errors.send(res);
+        if (!takeCode(req, res, email, "verify", code))
+            return;
         const auto user = userByEmail(email);
-        if (!user || !takeCode(email, "verify", code)) {
+        if (!user) {
             errors.add("code", pick(req, T("کد نادرست است یا منقضی شده است.", "The code is invalid or has expired.")));
             return errors.send(res);
         }
@@ -390,8 +416,10 @@ void Accounts::registerRoutes(httplib::Server &server, const std::string &p)
         checkNewPassword(req, body, errors);
         if (!errors.empty())
             return errors.send(res);
+        if (!takeCode(req, res, email, "reset", code))
+            return;
         const auto user = userByEmail(email);
-        if (!user || !takeCode(email, "reset", code)) {
+        if (!user) {
             errors.add("code", pick(req, T("کد نادرست است یا منقضی شده است.", "The code is invalid or has expired.")));
             return errors.send(res);
         }
@@ -463,8 +491,9 @@ void Accounts::registerRoutes(httplib::Server &server, const std::string &p)
         if (!authenticate(req, res))
             return;
         const std::string header = req.get_header_value("Authorization");
+        const std::string_view token = *parse::bearerToken(header);
         Statement("DELETE FROM tokens WHERE token_hash = ?")
-            .bind(1, tokenDigest(QByteArray::fromStdString(header.substr(7))))
+            .bind(1, tokenDigest(QByteArray(token.data(), qsizetype(token.size()))))
             .run();
         sendMessage(res, 200, QStringLiteral("Logged out."));
     });

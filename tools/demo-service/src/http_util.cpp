@@ -1,6 +1,6 @@
 #include "http_util.h"
 
-#include <charconv>
+#include "request_parse.h"
 
 namespace demo {
 
@@ -62,23 +62,12 @@ void Validation::send(httplib::Response &res) const
 
 bool wantsPersian(const httplib::Request &req)
 {
-    std::string header = req.get_header_value("Accept-Language");
-    auto end = header.find_first_of(",;-_ ");
-    std::string first = header.substr(0, end);
-    for (auto &c : first)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return first.empty() || first == "fa";
+    return parse::persianFirst(req.get_header_value("Accept-Language"));
 }
 
 json::object bodyObject(const httplib::Request &req)
 {
-    if (req.body.empty())
-        return {};
-    boost::system::error_code ec;
-    json::value v = json::parse(req.body, ec);
-    if (ec || !v.is_object())
-        return {};
-    return v.as_object();
+    return parse::jsonObject(req.body);
 }
 
 std::optional<QString> stringField(const json::object &body, std::string_view key)
@@ -94,14 +83,35 @@ std::optional<long long> intParam(const httplib::Request &req, const char *key, 
 {
     if (!req.has_param(key))
         return std::nullopt;
-    std::string raw = req.get_param_value(key);
-    long long value = 0;
-    auto [ptr, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), value);
-    if (raw.empty() || ec != std::errc() || ptr != raw.data() + raw.size()) {
+    const auto value = parse::integer(req.get_param_value(key));
+    if (!value)
         errors.add(key, QStringLiteral("The %1 must be an integer.").arg(QString::fromUtf8(key)));
-        return std::nullopt;
-    }
     return value;
+}
+
+void refuseRanges(const httplib::Request &req, httplib::Response &res, std::optional<std::uint64_t> size)
+{
+    // Cleared so that the library does not cut the answer below to the ranges (see acceptRanges).
+    const_cast<httplib::Request &>(req).ranges.clear();
+    if (size)
+        res.set_header("Content-Range", "bytes */" + std::to_string(*size));
+    sendMessage(res, 416, QStringLiteral("Range not satisfiable."));
+}
+
+bool acceptRanges(const httplib::Request &req, httplib::Response &res, std::uint64_t size)
+{
+    // The library parsed the header into the request it hands us as const; the request itself is its own mutable
+    // local, and rewriting the ranges is the only way to have it serve them checked.
+    auto &ranges = const_cast<httplib::Request &>(req).ranges;
+    const auto satisfiable = parse::satisfiableRanges(ranges, size);
+    if (!satisfiable) {
+        refuseRanges(req, res, size);
+        return false;
+    }
+    ranges.clear();
+    for (const auto &r : *satisfiable)
+        ranges.emplace_back(long(r.first), long(r.last));
+    return true;
 }
 
 QString capture(const httplib::Request &req, int index)

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,6 +49,12 @@ std::optional<QString> stringField(const json::object &body, std::string_view ke
 
 // An integer query parameter: nothing when absent, an error entry when it is not a whole number.
 std::optional<long long> intParam(const httplib::Request &req, const char *key, Validation &errors);
+
+// Checks the request's byte ranges against a body of size bytes: too many or none satisfiable answers 416 and
+// gives false; otherwise the ranges are clamped to the body for the HTTP library, which serves them unchecked.
+bool acceptRanges(const httplib::Request &req, httplib::Response &res, std::uint64_t size);
+// Answers 416 (with the body's size when known) and keeps the library from applying the ranges to that answer.
+void refuseRanges(const httplib::Request &req, httplib::Response &res, std::optional<std::uint64_t> size);
 
 // A path capture as text (the server has already percent-decoded it).
 QString capture(const httplib::Request &req, int index);

@@ -9,6 +9,7 @@
 #include "media.h"
 #include "notifications.h"
 #include "payments.h"
+#include "request_parse.h"
 #include "tickets.h"
 #include "social.h"
 
@@ -149,21 +150,23 @@ void registerCatalogue(httplib::Server &server, const Catalog &catalog, const Li
     });
 
     // Artwork.
-    server.Get(R"(/media/(posters|backdrops)/(movie|series)-(\d+)\.jpg)", [&catalog, &images](const Request &req, Response &res) {
+    // Ids are read in their one canonical spelling ("7", never "07"), so each picture has one name and one file.
+    auto id = [](const Request &req, int index) { return parse::canonicalId(req.matches[index].str()).value_or(-1); };
+    server.Get(R"(/media/(posters|backdrops)/(movie|series)-(\d+)\.jpg)", [&catalog, &images, id](const Request &req, Response &res) {
         const bool poster = req.matches[1] == "posters";
         const bool series = req.matches[2] == "series";
-        const TitleRec *t = catalog.titleById(series, capture(req, 3).toInt());
+        const TitleRec *t = catalog.titleById(series, id(req, 3));
         if (!t)
             return sendMessage(res, 404, QStringLiteral("Not found."));
         ImageSpec wanted{poster ? ImageSpec::Kind::poster : ImageSpec::Kind::backdrop,
-                       QString::fromStdString(req.matches[1].str() + "-" + req.matches[2].str() + "-" + req.matches[3].str() + ".jpg"),
+                       QStringLiteral("%1-%2-%3.jpg").arg(poster ? "posters" : "backdrops", series ? "series" : "movie").arg(t->id),
                        t->title,
                        {QString(), QString::number(t->year) + (series ? QStringLiteral(" · SERIES") : QString())},
                        t->hue + (poster ? 0 : 25)};
         serveImage(images, wanted, req, res);
     });
-    server.Get(R"(/media/stills/(\d+)\.jpg)", [&catalog, &images](const Request &req, Response &res) {
-        const EpisodeRec *e = catalog.episodeById(capture(req, 1).toInt());
+    server.Get(R"(/media/stills/(\d+)\.jpg)", [&catalog, &images, id](const Request &req, Response &res) {
+        const EpisodeRec *e = catalog.episodeById(id(req, 1));
         if (!e)
             return sendMessage(res, 404, QStringLiteral("Not found."));
         const TitleRec &s = catalog.titles()[e->series];
@@ -172,14 +175,14 @@ void registerCatalogue(httplib::Server &server, const Catalog &catalog, const Li
                        s.hue + e->number * 17};
         serveImage(images, wanted, req, res);
     });
-    server.Get(R"(/media/actors/(\d+)\.jpg)", [&catalog, &images](const Request &req, Response &res) {
-        const ActorRec *a = catalog.actorById(capture(req, 1).toInt());
+    server.Get(R"(/media/actors/(\d+)\.jpg)", [&catalog, &images, id](const Request &req, Response &res) {
+        const ActorRec *a = catalog.actorById(id(req, 1));
         if (!a)
             return sendMessage(res, 404, QStringLiteral("Not found."));
         serveImage(images, {ImageSpec::Kind::photo, QStringLiteral("actor-%1.jpg").arg(a->id), a->name, {}, a->hue}, req, res);
     });
-    server.Get(R"(/media/logos/(\d+)\.png)", [&catalog, &images](const Request &req, Response &res) {
-        const ChannelRec *c = catalog.channelById(capture(req, 1).toInt());
+    server.Get(R"(/media/logos/(\d+)\.png)", [&catalog, &images, id](const Request &req, Response &res) {
+        const ChannelRec *c = catalog.channelById(id(req, 1));
         if (!c)
             return sendMessage(res, 404, QStringLiteral("Not found."));
         serveImage(images, {ImageSpec::Kind::logo, QStringLiteral("logo-%1.png").arg(c->id), c->name, {}, c->hue}, req, res);
@@ -368,7 +371,12 @@ int main(int argc, char **argv)
     // outside the gate. Requests refused before routing never enter, so the exit only releases what was taken.
     static FairGate gate(int(std::max(2u, std::thread::hardware_concurrency())) * 2);
     static thread_local bool holding = false;
-    server.set_pre_routing_handler([](const httplib::Request &, httplib::Response &) {
+    server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
+        // Each range is a pass over the answer: a request for hundreds of them is refused before any route runs.
+        if (req.ranges.size() > parse::kMaxRanges) {
+            refuseRanges(req, res, std::nullopt);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         gate.enter();
         holding = true;
         return httplib::Server::HandlerResponse::Unhandled;

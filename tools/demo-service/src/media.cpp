@@ -1,6 +1,7 @@
 #include "media.h"
 
 #include "http_util.h"
+#include "request_parse.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,13 +182,15 @@ void Media::registerRoutes(httplib::Server &server)
 
     // Content-Length and byte ranges: the server slices what the provider reads.
     server.Get(R"(/media/video/(movie|episode|trailer)-(\d{1,6})\.mp4)", [this](const Request &req, Response &res) {
-        const auto path = fileFor(req.matches[1].str(), std::stoi(req.matches[2].str()));
+        const auto path = fileFor(req.matches[1].str(), parse::canonicalId(req.matches[2].str()).value_or(0));
         if (!path)
             return sendMessage(res, 404, QStringLiteral("Not found."));
         auto file = std::make_shared<std::ifstream>(path->toStdString(), std::ios::binary);
         const auto size = size_t(QFileInfo(*path).size());
         res.set_header("Accept-Ranges", "bytes");
         res.set_header("Cache-Control", "public, max-age=86400");
+        if (!acceptRanges(req, res, size))
+            return;
         res.set_content_provider(size, "video/mp4", [file](size_t offset, size_t length, httplib::DataSink &sink) {
             char buffer[64 * 1024];
             file->clear();
@@ -202,7 +205,7 @@ void Media::registerRoutes(httplib::Server &server)
 
     // The same files without a length, for download progress that cannot know the total.
     server.Get(R"(/media/chunked/(movie|episode|trailer)-(\d{1,6})\.mp4)", [this](const Request &req, Response &res) {
-        const auto path = fileFor(req.matches[1].str(), std::stoi(req.matches[2].str()));
+        const auto path = fileFor(req.matches[1].str(), parse::canonicalId(req.matches[2].str()).value_or(0));
         if (!path)
             return sendMessage(res, 404, QStringLiteral("Not found."));
         auto file = std::make_shared<std::ifstream>(path->toStdString(), std::ios::binary);

@@ -124,18 +124,22 @@ void Social::registerRoutes(httplib::Server &server, const std::string &p) const
         count.bind(1, target->type()).bind(2, target->title->id);
         count.step();
         const std::int64_t total = count.integer(0);
-        Statement s("SELECT id, user_id, author, body, spoiler, created_at FROM comments WHERE media_type = ? AND media_id = ? "
-                    "ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?");
-        s.bind(1, target->type()).bind(2, target->title->id).bind(3, kCommentsPerPage).bind(4, (page - 1) * kCommentsPerPage);
+        const std::int64_t lastPage = std::max<std::int64_t>(1, (total + kCommentsPerPage - 1) / kCommentsPerPage);
         json::array data;
-        while (s.step())
-            data.push_back(commentJson(s));
+        // Pages past the last are empty; compared before multiplying, so no page number overflows the offset.
+        if (page <= lastPage) {
+            Statement s("SELECT id, user_id, author, body, spoiler, created_at FROM comments WHERE media_type = ? AND media_id = ? "
+                        "ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?");
+            s.bind(1, target->type()).bind(2, target->title->id).bind(3, kCommentsPerPage).bind(4, (page - 1) * kCommentsPerPage);
+            while (s.step())
+                data.push_back(commentJson(s));
+        }
         sendJson(res, 200,
                  json::object{{"data", std::move(data)},
                               {"meta", json::object{{"current_page", page},
                                                     {"per_page", kCommentsPerPage},
                                                     {"total", total},
-                                                    {"last_page", std::max<std::int64_t>(1, (total + kCommentsPerPage - 1) / kCommentsPerPage)}}}});
+                                                    {"last_page", lastPage}}}});
     });
 
     server.Post(p + "/comments", [this](const Request &req, Response &res) {

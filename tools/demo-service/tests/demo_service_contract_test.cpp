@@ -7,6 +7,7 @@
 #include "models/watch_progress.h"
 #include "services/catalog_repository.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -179,6 +180,23 @@ private:
             for (const auto &v : a.obj().at("data").as_array())
                 out.push_back(v.as_object());
         return out;
+    }
+
+    Answer getRange(const QString &url, const QByteArray &range)
+    {
+        QNetworkRequest req{QUrl(url)};
+        req.setRawHeader("Range", range);
+        QNetworkReply *r = m_net.get(req);
+        QEventLoop loop;
+        connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        Answer a;
+        a.status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        a.body = r->readAll();
+        for (const auto &pair : r->rawHeaderPairs())
+            a.headers[pair.first.toLower()] = pair.second;
+        r->deleteLater();
+        return a;
     }
 
     // What a browser does with one of the gateway's buttons: post the form, and report where it is sent next.
@@ -469,6 +487,19 @@ private Q_SLOTS:
         QVERIFY(a.headers.value("etag") != b.headers.value("etag"));
     }
 
+    // One id, one name, one stored file: other spellings of the number are not pictures.
+    void imageNamesHaveOneSpelling()
+    {
+        const qint64 id = page("/movies?per_page=1")[0].at("id").as_int64();
+        QCOMPARE(request("GET", m_base + QStringLiteral("/media/posters/movie-%1.jpg").arg(id)).status, 200);
+        for (const QString &spelling : {QStringLiteral("0%1"), QStringLiteral("0000%1"), QStringLiteral("%1").arg(id + (qint64(1) << 32))})
+            QCOMPARE(request("GET", m_base + QStringLiteral("/media/posters/movie-%1.jpg").arg(spelling.arg(id))).status, 404);
+        QCOMPARE(request("GET", m_base + QStringLiteral("/media/actors/0%1.jpg").arg(1)).status, 404);
+        const QStringList stored = QDir(m_data.path() + QStringLiteral("/images/42"))
+                                       .entryList({QStringLiteral("posters-movie-*%1.jpg").arg(id)}, QDir::Files);
+        QCOMPARE(stored, QStringList{QStringLiteral("posters-movie-%1.jpg").arg(id)});
+    }
+
     void accountLifecycle()
     {
         const QString email = QStringLiteral("lifecycle@example.com");
@@ -572,6 +603,45 @@ private Q_SLOTS:
         QCOMPARE(request("POST", "/auth/verify", json::object{{"email", email.toStdString()}, {"code", "000000x"}}).status, 422);
     }
 
+    void wrongCodesAreLimited_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("verification") << false;
+        QTest::newRow("password reset") << true;
+    }
+
+    // A six-digit code must not be guessable: after a few wrong ones the address waits, even with the right one.
+    void wrongCodesAreLimited()
+    {
+        QFETCH(bool, reset);
+        const QString email = reset ? QStringLiteral("guess-reset@example.com") : QStringLiteral("guess-verify@example.com");
+        QCOMPARE(request("POST", "/auth/register",
+                         json::object{{"name", "G"}, {"email", email.toStdString()}, {"password", "guess-pass1"}, {"password_confirmation", "guess-pass1"}})
+                     .status,
+                 201);
+        if (reset) {
+            QCOMPARE(request("POST", "/auth/verify", json::object{{"email", email.toStdString()}, {"code", readCode(email).toStdString()}}).status, 200);
+            QCOMPARE(request("POST", "/auth/forgot-password", json::object{{"email", email.toStdString()}}).status, 200);
+        }
+        const QString right = readCode(email);
+        QVERIFY(!right.isEmpty());
+        auto attempt = [&](const QString &code) {
+            json::object body{{"email", email.toStdString()}, {"code", code.toStdString()}};
+            if (reset) {
+                body["password"] = "guess-pass2";
+                body["password_confirmation"] = "guess-pass2";
+            }
+            return request("POST", reset ? "/auth/reset-password" : "/auth/verify", body);
+        };
+        const QString wrong = right == u"000000" ? QStringLiteral("000001") : QStringLiteral("000000");
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(attempt(wrong).status, 422);
+        Answer limited = attempt(right);
+        QCOMPARE(limited.status, 429);
+        QVERIFY(limited.headers.value("retry-after").toInt() > 0);
+        QVERIFY(limited.obj().at("message").is_string());
+    }
+
     void videoIsH264AacWithRanges()
     {
         const auto movie = get("/movies/" + str(page("/movies?per_page=1")[0].at("slug"))).obj().at("data").as_object();
@@ -591,6 +661,32 @@ private Q_SLOTS:
         QCOMPARE(r->rawHeader("Content-Range"), QByteArray("bytes 1000-1999/") + QByteArray::number(full.body.size()));
         QCOMPARE(r->readAll(), full.body.mid(1000, 1000));
         r->deleteLater();
+
+        // Ranges the file cannot satisfy, or too many of them, are 416 with the real length; an end past the file
+        // is cut to it.
+        const QByteArray total = QByteArray::number(full.body.size());
+        QByteArray many = "bytes=0-0";
+        for (int i = 1; i < 300; ++i)
+            many += "," + QByteArray::number(i * 10) + "-" + QByteArray::number(i * 10 + 5);
+        for (const QByteArray &range : {"bytes=" + total + "-", "bytes=" + QByteArray::number(full.body.size() + 1000) + "-" + QByteArray::number(full.body.size() + 2000), QByteArray("bytes=-0"), many}) {
+            Answer refused = getRange(url, range);
+            QVERIFY2(refused.status == 416, range.left(40).constData());
+            // Too many ranges are refused before the file is looked at.
+            if (range != many)
+                QCOMPARE(refused.headers.value("content-range"), "bytes */" + total);
+        }
+        Answer tail = getRange(url, "bytes=" + QByteArray::number(full.body.size() - 100) + "-" + QByteArray::number(full.body.size() * 4));
+        QCOMPARE(tail.status, 206);
+        QCOMPARE(tail.headers.value("content-range"),
+                 "bytes " + QByteArray::number(full.body.size() - 100) + "-" + QByteArray::number(full.body.size() - 1) + "/" + total);
+        QCOMPARE(tail.body, full.body.right(100));
+        Answer suffix = getRange(url, "bytes=-" + QByteArray::number(full.body.size() * 2));
+        QCOMPARE(suffix.status, 206);
+        QCOMPARE(suffix.body, full.body);
+        // A few ranges are served as parts of one answer.
+        Answer parts = getRange(url, "bytes=0-9,100-109");
+        QCOMPARE(parts.status, 206);
+        QVERIFY(parts.headers.value("content-type").startsWith("multipart/byteranges"));
 
         // The download route streams the same bytes without announcing a length.
         Answer chunked = request("GET", QString(url).replace(QStringLiteral("/media/video/"), QStringLiteral("/media/chunked/")));
@@ -991,6 +1087,20 @@ private Q_SLOTS:
         QVERIFY(a.obj().at("errors").as_object().contains(field.toStdString()));
         QVERIFY(a.obj().at("message").is_string());
         QCOMPARE(request("GET", QStringLiteral("/comments?media_type=movie&media_id=abc")).status, 422);
+    }
+
+    // Pages past the last are empty, however large the number; numbers past the integer range are not numbers.
+    void commentPagesBeyondTheEnd()
+    {
+        const qint64 id = page("/movies?per_page=1")[0].at("id").as_int64();
+        for (const char *number : {"2", "1000000", "461168601842738791", "9223372036854775807"}) {
+            Answer a = get(QStringLiteral("/comments?media_type=movie&media_id=%1&page=%2").arg(id).arg(QLatin1String(number)));
+            QCOMPARE(a.status, 200);
+            QVERIFY2(a.obj().at("data").as_array().empty(), number);
+            QCOMPARE(a.obj().at("meta").at("last_page").as_int64(), 1);
+        }
+        QCOMPARE(get(QStringLiteral("/comments?media_type=movie&media_id=%1&page=9223372036854775808").arg(id)).status, 422);
+        QCOMPARE(get(QStringLiteral("/comments?media_type=movie&media_id=%1&page=-3").arg(id)).status, 422);
     }
 
     void votesChangeTheTitlesStats()
