@@ -29,9 +29,15 @@ constexpr std::int64_t kWrongCodeWindow = 15 * 60;
 
 std::int64_t now() { return QDateTime::currentSecsSinceEpoch(); }
 
+// Set once at start, before any request thread runs.
+std::int64_t g_tokenLifetime = Accounts::kDefaultTokenLifetime;
+
+QByteArray digestOf(std::string_view token) { return QByteArray(token.data(), qsizetype(token.size())); }
+
 QString issueToken(std::int64_t userId)
 {
     QByteArray token = randomBytes(32).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    Statement("DELETE FROM tokens WHERE created_at <= ?").bind(1, now() - g_tokenLifetime).run();
     Statement("INSERT INTO tokens (token_hash, user_id, created_at) VALUES (?, ?, ?)")
         .bind(1, tokenDigest(token))
         .bind(2, userId)
@@ -144,13 +150,15 @@ void checkNewPassword(const httplib::Request &req, const json::object &body, Val
 
 Accounts::Accounts(QString codesFolder) : m_codes(std::move(codesFolder)) { QDir().mkpath(m_codes); }
 
+void Accounts::setTokenLifetime(std::int64_t seconds) { g_tokenLifetime = seconds; }
+
 std::optional<std::int64_t> Accounts::authenticate(const httplib::Request &req, httplib::Response &res)
 {
     const std::string header = req.get_header_value("Authorization");
     if (const auto token = parse::bearerToken(header)) {
         Statement s("SELECT users.id, users.blocked FROM tokens JOIN users ON users.id = tokens.user_id "
-                    "WHERE tokens.token_hash = ?");
-        s.bind(1, tokenDigest(QByteArray(token->data(), qsizetype(token->size()))));
+                    "WHERE tokens.token_hash = ? AND tokens.created_at > ?");
+        s.bind(1, tokenDigest(digestOf(*token))).bind(2, now() - g_tokenLifetime);
         if (s.step()) {
             if (s.integer(1)) {
                 sendJson(res, 403, json::object{{"message", js(pick(req, T("حساب شما مسدود شده است.", "Your account has been blocked.")))},
@@ -171,8 +179,8 @@ std::optional<std::int64_t> Accounts::optionalUser(const httplib::Request &req)
     if (!token)
         return std::nullopt;
     Statement s("SELECT users.id FROM tokens JOIN users ON users.id = tokens.user_id "
-                "WHERE tokens.token_hash = ? AND users.blocked = 0");
-    s.bind(1, tokenDigest(QByteArray(token->data(), qsizetype(token->size()))));
+                "WHERE tokens.token_hash = ? AND tokens.created_at > ? AND users.blocked = 0");
+    s.bind(1, tokenDigest(digestOf(*token))).bind(2, now() - g_tokenLifetime);
     if (!s.step())
         return std::nullopt;
     return s.integer(0);
@@ -478,11 +486,19 @@ void Accounts::registerRoutes(httplib::Server &server, const std::string &p)
             .run();
         if (changePassword) {
             const QByteArray salt = randomBytes(16);
+            const std::string header = req.get_header_value("Authorization");
+            Transaction tx;
             Statement("UPDATE users SET password_hash = ?, password_salt = ? WHERE id = ?")
                 .bind(1, hashPassword(password, salt))
                 .bind(2, QString::fromLatin1(salt.toHex()))
                 .bind(3, *id)
                 .run();
+            // Whoever knew the old password is signed out everywhere but here.
+            Statement("DELETE FROM tokens WHERE user_id = ? AND token_hash != ?")
+                .bind(1, *id)
+                .bind(2, tokenDigest(digestOf(*parse::bearerToken(header))))
+                .run();
+            tx.commit();
         }
         sendJson(res, 200, json::object{{"user", userJson(*userById(*id))}});
     });
@@ -491,10 +507,7 @@ void Accounts::registerRoutes(httplib::Server &server, const std::string &p)
         if (!authenticate(req, res))
             return;
         const std::string header = req.get_header_value("Authorization");
-        const std::string_view token = *parse::bearerToken(header);
-        Statement("DELETE FROM tokens WHERE token_hash = ?")
-            .bind(1, tokenDigest(QByteArray(token.data(), qsizetype(token.size()))))
-            .run();
+        Statement("DELETE FROM tokens WHERE token_hash = ?").bind(1, tokenDigest(digestOf(*parse::bearerToken(header)))).run();
         sendMessage(res, 200, QStringLiteral("Logged out."));
     });
 }

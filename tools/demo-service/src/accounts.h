@@ -18,6 +18,10 @@ public:
 
     void registerRoutes(httplib::Server &server, const std::string &prefix);
 
+    static constexpr std::int64_t kDefaultTokenLifetime = 30 * 86400;
+    // How long a token signs in after it was issued. Call before the server starts.
+    static void setTokenLifetime(std::int64_t seconds);
+
     // Creates the documented demo accounts when they are missing.
     void seedDemoAccounts();
     // False when there is no such account.

@@ -288,6 +288,10 @@ int main(int argc, char **argv)
     QCommandLineOption staffDelayOpt(QStringLiteral("staff-reply-delay"),
                                      QStringLiteral("Seconds before the staff answers a ticket message (default 5)."),
                                      QStringLiteral("seconds"), QStringLiteral("5"));
+    QCommandLineOption tokenLifetimeOpt(QStringLiteral("token-lifetime"),
+                                        QStringLiteral("How long a sign-in lasts: 30d (default), 12h, 15m, 90s."),
+                                        QStringLiteral("duration"), QStringLiteral("30d"));
+    parser.addOption(tokenLifetimeOpt);
     parser.addOption(staffDelayOpt);
     parser.addOptions({portOpt, dataOpt, resetOpt, seedOpt, blockOpt, unblockOpt, quietOpt, mediaOpt, quickMediaOpt, noMediaOpt,
                        latestOpt, forceOpt});
@@ -306,6 +310,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "invalid --staff-reply-delay\n");
         return 2;
     }
+    const auto tokenLifetime = parse::duration(parser.value(tokenLifetimeOpt).trimmed().toStdString());
+    if (!tokenLifetime) {
+        std::fprintf(stderr, "invalid --token-lifetime (a number with s, m, h or d, like 30d)\n");
+        return 2;
+    }
+    Accounts::setTokenLifetime(*tokenLifetime);
     const int port = parser.value(portOpt).toInt(&ok);
     if (!ok || port < 0 || port > 65535) {
         std::fprintf(stderr, "invalid --port\n");

@@ -28,6 +28,29 @@ std::optional<int> canonicalId(std::string_view digits)
     return int(*value);
 }
 
+std::optional<long long> duration(std::string_view text)
+{
+    long long unit = 1;
+    if (!text.empty()) {
+        switch (text.back()) {
+        case 'd': unit = 86400; break;
+        case 'h': unit = 3600; break;
+        case 'm': unit = 60; break;
+        case 's': unit = 1; break;
+        default: unit = 0;
+        }
+        if (unit)
+            text.remove_suffix(1);
+        else
+            unit = 1;
+    }
+    constexpr long long kLongest = 10LL * 366 * 86400;
+    const auto count = integer(text);
+    if (!count || *count <= 0 || *count > kLongest / unit)
+        return std::nullopt;
+    return *count * unit;
+}
+
 boost::json::object jsonObject(std::string_view body)
 {
     if (body.empty())

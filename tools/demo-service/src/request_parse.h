@@ -19,6 +19,10 @@ std::optional<long long> integer(std::string_view text);
 // has one spelling (and one stored file).
 std::optional<int> canonicalId(std::string_view digits);
 
+// A duration such as "30d", "12h", "15m", "90s" or "90" (seconds) in seconds; nothing unless positive and at
+// most ten years.
+std::optional<long long> duration(std::string_view text);
+
 // The body as a JSON object; absent, malformed or not an object gives an empty object.
 boost::json::object jsonObject(std::string_view body);
 

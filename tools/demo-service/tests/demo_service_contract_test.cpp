@@ -7,6 +7,7 @@
 #include "models/watch_progress.h"
 #include "services/catalog_repository.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -519,11 +520,16 @@ private Q_SLOTS:
                                token);
         QCOMPARE(wrong.status, 422);
         QVERIFY(wrong.obj().at("errors").as_object().contains("current_password"));
+        // Another session of the account ends with the password change; the one that changed it goes on.
+        Answer elsewhere = request("POST", "/auth/login", json::object{{"email", email.toStdString()}, {"password", "first-pass1"}});
+        QCOMPARE(elsewhere.status, 200);
         Answer changed = request("PATCH", "/auth/profile",
                                  json::object{{"name", "Renamed"}, {"phone", ""}, {"current_password", "first-pass1"},
                                               {"password", "second-pass2"}, {"password_confirmation", "second-pass2"}},
                                  token);
         QCOMPARE(changed.status, 200);
+        QCOMPARE(request("GET", "/auth/me", {}, str(elsewhere.obj().at("token"))).status, 401);
+        QCOMPARE(request("GET", "/auth/me", {}, token).status, 200);
         QCOMPARE(str(changed.obj().at("user").at("name")), QStringLiteral("Renamed"));
         QVERIFY(changed.obj().at("user").at("phone").is_null());
 
@@ -549,6 +555,31 @@ private Q_SLOTS:
         QFile db(m_data.path() + "/state.db");
         QVERIFY(db.open(QIODevice::ReadOnly));
         QVERIFY(!db.readAll().contains("third-pass3"));
+    }
+
+    // Neither a password nor a token is kept in clear: not in the database file, not in its write-ahead log.
+    // What is kept of a token is its digest, which the files must hold (so the right files are being read).
+    void secretsAreNeverStoredInClear()
+    {
+        const QString email = QStringLiteral("vault@example.com");
+        const QByteArray password = "vault-Secret-9817";
+        const QString first = registerAndVerify(email, QString::fromLatin1(password));
+        QVERIFY(!first.isEmpty());
+        Answer login = request("POST", "/auth/login", json::object{{"email", email.toStdString()}, {"password", password.constData()}});
+        QCOMPARE(login.status, 200);
+        const QByteArray second = str(login.obj().at("token")).toLatin1();
+        QByteArray stored;
+        for (const char *name : {"/state.db", "/state.db-wal"}) {
+            QFile f(m_data.path() + QLatin1String(name));
+            if (f.open(QIODevice::ReadOnly))
+                stored += f.readAll();
+        }
+        QVERIFY(stored.size() > 4096);
+        QVERIFY(!stored.contains(password));
+        for (const QByteArray &token : {first.toLatin1(), second}) {
+            QVERIFY(!stored.contains(token));
+            QVERIFY(stored.contains(QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex()));
+        }
     }
 
     void demoAccountIsSubscribed()
@@ -1338,6 +1369,21 @@ private Q_SLOTS:
         QCOMPARE(get(m_commentPath).obj().at("data").as_array()[0].at("id").as_int64(), m_commentId);
         Answer voted = request("GET", m_votedTitle, {}, m_accounts.value(QStringLiteral("voter")));
         QCOMPARE(voted.obj().at("data").at("my_recommendation"), json::value(true));
+    }
+
+    // Last, as it makes every earlier session too old: tokens stop working once their lifetime is over.
+    void zzTokensExpire()
+    {
+        stop();
+        QVERIFY(start({QStringLiteral("--token-lifetime"), QStringLiteral("2s")}));
+        QCOMPARE(request("GET", "/auth/me", {}, m_accounts.value(QStringLiteral("library"))).status, 401);
+        Answer login = request("POST", "/auth/login", json::object{{"email", "lifecycle@example.com"}, {"password", "third-pass3"}});
+        QCOMPARE(login.status, 200);
+        const QString token = str(login.obj().at("token"));
+        QCOMPARE(request("GET", "/auth/me", {}, token).status, 200);
+        QTest::qWait(3000);
+        QCOMPARE(request("GET", "/auth/me", {}, token).status, 401);
+        QCOMPARE(request("GET", "/me/favorites", {}, token).status, 401);
     }
 };
 

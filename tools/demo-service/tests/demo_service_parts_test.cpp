@@ -1,5 +1,6 @@
 // The demo service's parts without a server: secrets, request parsers and the artwork's layout.
 #include "images.h"
+#include "request_parse.h"
 #include "secrets.h"
 
 #include <QImage>
@@ -63,6 +64,48 @@ private Q_SLOTS:
                 seen.insert(d[pos]);
             QVERIFY2(seen.size() > 8, qPrintable(QStringLiteral("byte %1 took %2 values").arg(pos).arg(seen.size())));
         }
+    }
+
+    void durations()
+    {
+        const struct {
+            const char *text;
+            long long seconds; // 0: refused
+        } cases[] = {{"30d", 30 * 86400}, {"12h", 12 * 3600}, {"15m", 900}, {"90s", 90}, {"90", 90}, {"0s", 0}, {"-5m", 0},
+                     {"", 0}, {"d", 0}, {"5w", 0}, {"1.5h", 0}, {"99999999999d", 0}, {"9223372036854775807s", 0}};
+        for (const auto &c : cases)
+            QVERIFY2(parse::duration(c.text).value_or(0) == c.seconds, c.text);
+    }
+
+    // What the HTTP library read from a Range header, against a file of 1000 bytes.
+    void byteRanges()
+    {
+        using R = std::vector<std::pair<long, long>>;
+        auto check = [](const R &in, std::optional<std::vector<std::pair<long, long>>> want) {
+            const auto got = parse::satisfiableRanges(in, 1000);
+            if (!want)
+                return !got.has_value();
+            if (!got || got->size() != want->size())
+                return false;
+            for (size_t i = 0; i < got->size(); ++i)
+                if ((*got)[i].first != std::uint64_t((*want)[i].first) || (*got)[i].last != std::uint64_t((*want)[i].second))
+                    return false;
+            return true;
+        };
+        QVERIFY(check({}, R{}));
+        QVERIFY(check({{0, 99}}, R{{0, 99}}));
+        QVERIFY(check({{990, -1}}, R{{990, 999}}));
+        QVERIFY(check({{900, 5000}}, R{{900, 999}}));       // end past the file: cut to it
+        QVERIFY(check({{-1, 100}}, R{{900, 999}}));         // the last 100 bytes
+        QVERIFY(check({{-1, 5000}}, R{{0, 999}}));
+        QVERIFY(check({{1000, -1}}, std::nullopt));          // starts at the end
+        QVERIFY(check({{2000, 3000}}, std::nullopt));
+        QVERIFY(check({{-1, 0}}, std::nullopt));
+        QVERIFY(check({{-1, -1}}, std::nullopt));
+        QVERIFY(check({{5000, -1}, {0, 9}}, R{{0, 9}}));     // the satisfiable ones are served
+        QVERIFY(check(R(parse::kMaxRanges, {0, 9}), R(parse::kMaxRanges, {0, 9})));
+        QVERIFY(check(R(parse::kMaxRanges + 1, {0, 9}), std::nullopt));
+        QVERIFY(!parse::satisfiableRanges({{0, -1}}, 0));    // nothing to serve of an empty file
     }
 
     // Each text drawn alone: its ink must be whole (nothing cut at its box), inside the picture and clear of the
