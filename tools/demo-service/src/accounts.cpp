@@ -399,6 +399,14 @@ void Accounts::registerRoutes(httplib::Server &server, const std::string &p)
                                                    {"needs_verification", true},
                                                    {"email", js(user->email)}});
         }
+        if (needsRehash(user->hash)) {
+            const QByteArray salt = randomBytes(16);
+            Statement("UPDATE users SET password_hash = ?, password_salt = ? WHERE id = ?")
+                .bind(1, hashPassword(password, salt))
+                .bind(2, QString::fromLatin1(salt.toHex()))
+                .bind(3, user->id)
+                .run();
+        }
         const QString token = issueToken(user->id);
         sendJson(res, 200, json::object{{"token", js(token)}, {"user", userJson(*user)}});
     });

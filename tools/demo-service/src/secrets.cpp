@@ -11,7 +11,22 @@ namespace demo {
 
 namespace {
 
-constexpr int kKdfIterations = 20000;
+// OWASP's recommendation for PBKDF2-HMAC-SHA256 (2023). The count is stored with each hash, so raising it
+// leaves older hashes verifiable; they are replaced at the next sign-in.
+constexpr int kKdfIterations = 600000;
+// A stored count above this is not ours: refused rather than spending minutes on it.
+constexpr int kMaxKdfIterations = 10000000;
+constexpr QLatin1StringView kScheme("pbkdf2-sha256");
+
+// The iteration count of a stored hash, or 0 when it is not one of ours.
+int iterationsOf(const QStringList &parts)
+{
+    if (parts.size() != 3 || parts[0] != kScheme)
+        return 0;
+    bool ok = false;
+    const int n = parts[1].toInt(&ok);
+    return ok && n > 0 && n <= kMaxKdfIterations ? n : 0;
+}
 
 QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iterations)
 {
@@ -39,15 +54,16 @@ QByteArray randomBytes(int n)
 QString hashPassword(const QString &password, const QByteArray &salt)
 {
     const QByteArray key = pbkdf2(password, salt, kKdfIterations);
-    return QStringLiteral("pbkdf2-sha256$%1$%2").arg(kKdfIterations).arg(QString::fromLatin1(key.toHex()));
+    return QStringLiteral("%1$%2$%3").arg(kScheme).arg(kKdfIterations).arg(QString::fromLatin1(key.toHex()));
 }
 
 bool passwordMatches(const QString &password, const QString &stored, const QString &saltHex)
 {
     const QStringList parts = stored.split(u'$');
-    if (parts.size() != 3)
+    const int iterations = iterationsOf(parts);
+    if (!iterations)
         return false;
-    const QByteArray key = pbkdf2(password, QByteArray::fromHex(saltHex.toLatin1()), parts[1].toInt());
+    const QByteArray key = pbkdf2(password, QByteArray::fromHex(saltHex.toLatin1()), iterations);
     const QByteArray expected = QByteArray::fromHex(parts[2].toLatin1());
     // Compare without an early exit.
     if (key.isEmpty() || key.size() != expected.size())
@@ -56,6 +72,11 @@ bool passwordMatches(const QString &password, const QString &stored, const QStri
     for (int i = 0; i < key.size(); ++i)
         diff |= static_cast<unsigned char>(key[i] ^ expected[i]);
     return diff == 0;
+}
+
+bool needsRehash(const QString &stored)
+{
+    return iterationsOf(stored.split(u'$')) < kKdfIterations;
 }
 
 QString tokenDigest(const QByteArray &token)

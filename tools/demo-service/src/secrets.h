@@ -12,6 +12,8 @@ QByteArray randomBytes(int n);
 // "pbkdf2-sha256$ITERATIONS$HEX": the count travels with the hash, so older hashes keep verifying.
 QString hashPassword(const QString &password, const QByteArray &salt);
 bool passwordMatches(const QString &password, const QString &stored, const QString &saltHex);
+// True for a hash made with fewer iterations than new ones get: worth replacing once the password is known.
+bool needsRehash(const QString &stored);
 
 // Only the digest of a token is stored; the database alone cannot sign anyone in.
 QString tokenDigest(const QByteArray &token);

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <openssl/evp.h>
+
 #include <QGuiApplication>
 #include <QTest>
 
@@ -64,6 +66,34 @@ private Q_SLOTS:
                 seen.insert(d[pos]);
             QVERIFY2(seen.size() > 8, qPrintable(QStringLiteral("byte %1 took %2 values").arg(pos).arg(seen.size())));
         }
+    }
+
+    void passwordHashes()
+    {
+        const QString saltHex = QStringLiteral("000102030405060708090a0b0c0d0e0f");
+        // As an earlier version stored it, with 20,000 iterations: it still signs in, and is due for a new hash.
+        const QString old = QStringLiteral("pbkdf2-sha256$20000$47e7ec668759d70f93edaf0044a9864aa77f47c1af30413cc5a403fc8a10d522");
+        QVERIFY(passwordMatches(QStringLiteral("demo12345"), old, saltHex));
+        QVERIFY(!passwordMatches(QStringLiteral("demo12346"), old, saltHex));
+        QVERIFY(needsRehash(old));
+
+        // New hashes use the current recommendation and say so, and the count they name is the one used.
+        const QString fresh = hashPassword(QStringLiteral("demo12345"), QByteArray::fromHex(saltHex.toLatin1()));
+        const QStringList parts = fresh.split(u'$');
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(parts[0], QStringLiteral("pbkdf2-sha256"));
+        QCOMPARE(parts[1].toInt(), 600000);
+        QByteArray key(32, '\0');
+        const QByteArray salt = QByteArray::fromHex(saltHex.toLatin1());
+        QCOMPARE(PKCS5_PBKDF2_HMAC("demo12345", 9, reinterpret_cast<const unsigned char *>(salt.constData()), 16, 600000,
+                                   EVP_sha256(), 32, reinterpret_cast<unsigned char *>(key.data())),
+                 1);
+        QCOMPARE(parts[2].toLatin1(), key.toHex());
+        QVERIFY(passwordMatches(QStringLiteral("demo12345"), fresh, saltHex));
+        QVERIFY(!needsRehash(fresh));
+
+        for (const char *broken : {"pbkdf2-sha256$0$47e7", "pbkdf2-sha256$-5$47e7", "pbkdf2-sha256$x$47e7", "md5$20000$47e7", "", "$$"})
+            QVERIFY2(!passwordMatches(QStringLiteral("demo12345"), QLatin1String(broken), saltHex), broken);
     }
 
     void durations()
