@@ -10,12 +10,9 @@ namespace lu {
 
 namespace {
 
-LuVideoPlayerState::EngineFactory &defaultFactory()
+MediaEngine *surfaceEngine(QObject *parent)
 {
-    static LuVideoPlayerState::EngineFactory factory = [](QObject *parent) -> MediaEngine * {
-        return new MpvEngine(MpvEngine::Output::Surface, parent);
-    };
-    return factory;
+    return new MpvEngine(MpvEngine::Output::Surface, parent);
 }
 
 // Subtitles sit higher while the bottom bar shows.
@@ -28,7 +25,7 @@ constexpr double kDragRangePx = 220.0;
 } // namespace
 
 LuVideoPlayerState::LuVideoPlayerState(QObject *parent)
-    : LuVideoPlayerState(defaultFactory(), std::make_shared<SystemPlayerClock>(), parent)
+    : LuVideoPlayerState(surfaceEngine, std::make_shared<SystemPlayerClock>(), parent)
 {
 }
 
@@ -66,11 +63,6 @@ LuVideoPlayerState::~LuVideoPlayerState()
     disconnect(m_session, &PlaybackSession::transportChanged, this, nullptr);
     disconnect(m_session, &PlaybackSession::settingsChanged, this, nullptr);
     teardown();
-}
-
-void LuVideoPlayerState::setDefaultEngineFactory(EngineFactory factory)
-{
-    defaultFactory() = std::move(factory);
 }
 
 void LuVideoPlayerState::setSubtitles(QList<LuSubtitle> subtitles)

@@ -57,7 +57,6 @@ class LuVideoPlayerState : public QObject
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY overlayChanged)
     Q_PROPERTY(bool locked READ locked NOTIFY overlayChanged)
     Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY overlayChanged)
-    Q_PROPERTY(bool scrubbing READ scrubbing NOTIFY overlayChanged)
     Q_PROPERTY(QVariant hudBrightness READ hudBrightnessVariant NOTIFY overlayChanged)
     Q_PROPERTY(QVariant hudVolume READ hudVolumeVariant NOTIFY overlayChanged)
     Q_PROPERTY(bool rippleForward READ rippleForward NOTIFY overlayChanged)
@@ -75,9 +74,6 @@ public:
     // Tests: a scripted engine and virtual time.
     LuVideoPlayerState(EngineFactory factory, std::shared_ptr<PlayerClock> clock, QObject *parent = nullptr);
     ~LuVideoPlayerState() override;
-
-    // The engine the pages use unless told otherwise.
-    static void setDefaultEngineFactory(EngineFactory factory);
 
     void setSubtitles(QList<LuSubtitle> subtitles);
 
@@ -137,7 +133,6 @@ public:
     bool controlsVisible() const { return m_overlay->controlsVisible(); }
     bool locked() const { return m_overlay->locked(); }
     bool fullscreen() const { return m_overlay->fullscreen(); }
-    bool scrubbing() const { return m_overlay->scrubbing(); }
     std::optional<double> hudBrightness() const { return m_overlay->hudBrightness(); }
     std::optional<double> hudVolume() const { return m_overlay->hudVolume(); }
     bool rippleForward() const { return m_overlay->rippleForward(); }

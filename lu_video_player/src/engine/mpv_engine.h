@@ -61,7 +61,6 @@ public:
     std::optional<int> currentVideoWidth() const override { return m_videoWidth; }
 
     void dispose() override;
-    bool isDisposed() const { return !m_core; }
 
     // Distance of the subtitles from the bottom of the surface, in the surface's pixels.
     void setSubtitleBottomMargin(int px) override;

@@ -43,7 +43,6 @@ public:
     bool controlsVisible() const { return m_controlsVisible; }
     bool locked() const { return m_locked; }
     bool fullscreen() const { return m_fullscreen; }
-    bool scrubbing() const { return m_scrubbing; }
     std::optional<double> hudBrightness() const { return m_hudBrightness; }
     std::optional<double> hudVolume() const { return m_hudVolume; }
     bool rippleForward() const { return m_rippleForward; }
