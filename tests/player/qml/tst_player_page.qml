@@ -192,6 +192,11 @@ Item {
             tryCompare(page.session, "volume", 1, 2000)
             verify(!page.session.playing) // the keys went to the button, not to the page
             shoot(page, "player-focus")
+            // The controls hide under the focused button; keys then reach the page again.
+            page.session.togglePlay()
+            tryVerify(() => !page.session.controlsVisible, 8000)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => !page.session.playing, 3000)
         }
 
         function test_refused_source_never_plays() {
