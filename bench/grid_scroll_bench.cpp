@@ -111,7 +111,7 @@ int main(int argc, char **argv)
 import Lumora
 Window {
     width: 1280; height: 720; visible: true; color: AppTheme.palette.background
-    PaginatedMediaGridState { id: pager; objectName: "pager" }
+    CatalogGridState { id: pager; objectName: "pager" }
     PaginatedMediaGrid { objectName: "grid"; anchors.fill: parent; pager: pager; columns: 6 }
 })");
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());

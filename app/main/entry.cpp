@@ -67,7 +67,7 @@ QCoro::Task<> startUp(QQmlApplicationEngine *engine, lu::LumoraApp *root, bool *
     root->start();
     engine->addImportPath(QStringLiteral("qrc:/"));
     lu::registerImageProviders(engine);
-    engine->load(QUrl(QStringLiteral("qrc:/Lumora/Main.qml")));
+    engine->load(QUrl(QStringLiteral("qrc:/Lumora/screens/shell/Main.qml")));
     auto *window = engine->rootObjects().isEmpty() ? nullptr
                                                    : qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
     if (!window) {

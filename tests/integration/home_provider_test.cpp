@@ -6,6 +6,7 @@
 #include "await.h"
 #include "fake_service.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +40,12 @@ class HomeProviderTest : public QObject
     void serviceServes(const QByteArray &feed) { m_service->on("GET", QStringLiteral("/api/v1/home"), FakeResponse::json(feed)); }
 
 private slots:
+    void initTestCase()
+    {
+        // The failure text goes to the home area's debug log, quiet unless turned on.
+        QLoggingCategory::setFilterRules(QStringLiteral("lumora.home.debug=true"));
+    }
+
     void init()
     {
         m_service = std::make_unique<FakeService>();
@@ -118,6 +125,25 @@ private slots:
         await(home.load(true));
         await(std::move(first));
         QCOMPARE(m_service->requestCount(), 1);
+    }
+
+    void overlappingRefreshesKeepTheNewestAnswer()
+    {
+        serviceServes(kFeed);
+        HomeProvider home(*m_repo);
+        await(home.load());
+        // The first refresh is answered last, with the older feed.
+        m_service->once("GET", QStringLiteral("/api/v1/home"), FakeResponse::json(kFeed).withDelay(400));
+        m_service->once("GET", QStringLiteral("/api/v1/home"), FakeResponse::json(kOtherFeed));
+        const int before = m_service->requestCount();
+        auto older = home.load(true);
+        QVERIFY(m_service->waitForRequests(before + 1));
+        await(home.load(true));
+        QCOMPARE(home.feed()->rails().size(), 2);
+        await(std::move(older));
+        QCOMPARE(m_service->requestCount(), before + 2);
+        QVERIFY(!home.feed()->featured());
+        QCOMPARE(home.feed()->rails().size(), 2);
     }
 
     void railRules_data()

@@ -47,8 +47,8 @@ private slots:
         root.start();
         auto *provider = root.holder<ThemeProvider>();
         QCoro::waitFor(provider->load());
-        QVERIFY(AppTheme::instance()->isDark());
-        QCOMPARE(AppTheme::instance()->palette(), AppPalette::dark());
+        QVERIFY(AppTheme::instance().isDark());
+        QCOMPARE(AppTheme::instance().palette(), AppPalette::dark());
     }
 };
 

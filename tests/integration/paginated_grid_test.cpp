@@ -5,6 +5,7 @@
 #include "views/paginated_media_grid_state.h"
 #include "fake_service.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,14 @@ QByteArray pageOf(int count, int firstId)
     return body + "]}";
 }
 
+// The repository's page, noting when its answer has arrived (whoever still waits for it).
+QCoro::Task<QList<MediaItem>> noted(CatalogRepository *repo, int page, int *arrived)
+{
+    QList<MediaItem> items = co_await repo->moviesPage(page);
+    ++*arrived;
+    co_return items;
+}
+
 } // namespace
 
 class PaginatedGridTest : public QObject
@@ -39,11 +48,21 @@ class PaginatedGridTest : public QObject
     // Answers by page number; a missing page answers 500.
     QHash<int, FakeResponse> m_pages;
 
+    int m_fetches = 0;
+    int m_arrived = 0;
+
+    // Every grid runs under the model tester, which fails the test on any broken model contract.
     std::unique_ptr<PaginatedMediaGridState> grid()
     {
         auto state = std::make_unique<PaginatedMediaGridState>();
+        new QAbstractItemModelTester(state.get(), QAbstractItemModelTester::FailureReportingMode::QtTest, state.get());
         CatalogRepository *repo = m_repo.get();
-        state->setFetch([repo](int page) { return repo->moviesPage(page); });
+        int *fetches = &m_fetches;
+        int *arrived = &m_arrived;
+        state->setFetch([repo, fetches, arrived](int page) {
+            ++*fetches;
+            return noted(repo, page, arrived);
+        });
         return state;
     }
     int requests() const { return m_service->requestCount(); }
@@ -57,6 +76,8 @@ private slots:
         ApiClient::instance().setBaseUrl(m_service->url(QStringLiteral("/api/v1")));
         m_repo = std::make_unique<CatalogRepository>(ApiClient::instance(), *m_cache);
         m_pages.clear();
+        m_fetches = 0;
+        m_arrived = 0;
         m_service->onRequest([](const FakeRequest &r) { return r.path == QLatin1String("/api/v1/movies"); },
                              [this](const FakeRequest &r) {
                                  const int page = r.query.queryItemValue(QStringLiteral("page")).toInt();
@@ -74,7 +95,8 @@ private slots:
         QVERIFY(!g->hasMore());
         g->scrolled(0, 0);
         g->loadMore();
-        QTest::qWait(50);
+        QVERIFY(!g->loading());
+        QCOMPARE(m_fetches, 1);
         QCOMPARE(requests(), 1);
     }
 
@@ -154,13 +176,14 @@ private slots:
         m_pages[1] = FakeResponse::json(pageOf(21, 1)).withDelay(150);
         auto g = grid();
         g->loadMore();
+        QVERIFY(m_service->waitForRequests(1));
         g.reset();
-        QTest::qWait(300);
+        QTRY_COMPARE(m_arrived, 1);
 
         auto h = grid();
         h->loadMore();
         h->setFetch([](int) -> QCoro::Task<QList<MediaItem>> { co_return QList<MediaItem>{}; });
-        QTest::qWait(300);
+        QTRY_COMPARE(m_arrived, 2);
         QCOMPARE(h->rowCount(), 0);
         QCOMPARE(h->nextPage(), 1);
         QVERIFY(!h->loading());

@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/corner_image_provider.h"
 #include "core/localization.h"
+#include "core/navigator.h"
 #include "models/media_item.h"
 #include "fake_service.h"
 
@@ -63,6 +64,8 @@ public:
         return QVariant::fromValue(lu::MediaItem::fromJson(value.as_object()));
     }
     Q_INVOKABLE QString screenshotDir() const { return qEnvironmentVariable("LUMORA_SCREENSHOT_DIR"); }
+    Q_INVOKABLE QString serviceUrl(const QString &path) const { return service.url(path).toString(); }
+    Q_INVOKABLE QString routePage(const QString &name) const { return lu::Routes::page(name).toString(); }
     Q_INVOKABLE QString imageUrl(int id) const
     {
         return service.url(QStringLiteral("/img/%1.png").arg(id)).toString();
@@ -103,6 +106,25 @@ public slots:
                         // Page 2 takes a moment, so the footer's progress indicator can be seen.
                         return FakeResponse::json(body + "]}").withDelay(page == 2 ? 800 : 0);
                     });
+        // A home feed: a featured title and enough rails to scroll.
+        s.on("GET", QStringLiteral("/api/v1/home"), [base](const FakeRequest &) {
+            auto item = [&](int id) {
+                return QStringLiteral("{\"id\":%1,\"type\":\"movie\",\"title\":\"Title %1\",\"poster_url\":"
+                                      "\"%2/img/%1.png\",\"backdrop_url\":\"%2/img/%1.png\","
+                                      "\"video_url\":\"http://127.0.0.1:9/%1.mp4\"}")
+                    .arg(id)
+                    .arg(base);
+            };
+            QString rails;
+            for (int r = 0; r < 8; ++r) {
+                QString items;
+                for (int i = 0; i < 6; ++i)
+                    items += (i ? QStringLiteral(",") : QString()) + item(100 + r * 10 + i);
+                rails += (r ? QStringLiteral(",") : QString())
+                    + QStringLiteral("{\"key\":\"rail%1\",\"title\":\"Rail %1\",\"items\":[%2]}").arg(r).arg(items);
+            }
+            return FakeResponse::json(QStringLiteral("{\"featured\":%1,\"rails\":[%2]}").arg(item(1), rails).toUtf8());
+        });
         lu::ApiClient::instance().setBaseUrl(s.url(QStringLiteral("/api/v1")));
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture);
 

@@ -12,7 +12,7 @@ Item {
         color: AppTheme.palette.background
     }
 
-    PaginatedMediaGridState { id: pager }
+    CatalogGridState { id: pager }
     PaginatedMediaGrid {
         id: grid
         anchors.fill: parent

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Lumora
+import "qrc:/Lumora/screens/shell"
 
 Item {
     id: root
@@ -10,14 +11,12 @@ Item {
 
     MainShell {
         id: shell
-        anchors.fill: parent
     }
-    // A navigator of its own, as the window has.
+    // The shell inside a navigator of its own, as the window has it.
     StackView {
         id: nav
         anchors.fill: parent
-        initialItem: Item {}
-        visible: depth > 1
+        initialItem: shell
         function pushPage(page, properties) { return nav.push(page, properties || {}) }
         function popPage() { return nav.depth > 1 ? nav.pop() : null }
         Component.onCompleted: Navigator.attach(nav)
@@ -63,15 +62,69 @@ Item {
             const home = findChild(shell, "homeScreen")
             home.play("http://127.0.0.1:9/featured.mp4", "Featured")
             tryCompare(nav, "depth", 2)
-            const player = nav.currentItem
-            compare(player.source, "http://127.0.0.1:9/featured.mp4")
-            compare(player.title, "Featured")
-            compare(player.startPosition, 0)
-            verify(!player.hasNext)
+            const page = nav.currentItem
+            compare(page.source, "http://127.0.0.1:9/featured.mp4")
+            compare(page.title, "Featured")
+            compare(page.startPosition, 0)
+            verify(!page.hasNext)
             // Nothing listens on port 9: the page ends on its error view.
-            tryVerify(() => player.session.hasError, 15000)
+            tryVerify(() => page.player.session.hasError, 15000)
             nav.pop(null, StackView.Immediate)
             compare(nav.depth, 1)
+        }
+
+        // The home comes back exactly where it was left, so the next click lands where the person aims.
+        function test_homeKeepsItsPlaceAcrossThePlayer() {
+            shell.index = 0
+            const list = findChild(shell, "homeList")
+            tryVerify(() => list.visible && list.count > 0, 10000)
+            tryVerify(() => list.contentHeight > list.height * 1.5, 10000)
+            list.contentY = list.originY + 350
+            const before = list.contentY
+            waitForRendering(shell)
+            // Play from the banner, as a person would: its play button.
+            const banner = findChild(shell, "featuredBanner")
+            banner.play("http://127.0.0.1:9/1.mp4", "Title 1")
+            tryCompare(nav, "depth", 2)
+            tryVerify(() => !nav.busy)
+            tryVerify(() => !shell.visible)
+            nav.pop()
+            tryVerify(() => !nav.busy && shell.visible)
+            waitForRendering(shell)
+            compare(list.contentY, before)
+        }
+
+        // Only the application's own pages open: an address is no route, and nothing is fetched for it.
+        function test_onlyRoutesOpen_data() {
+            return [
+                { tag: "http page", route: fixture.serviceUrl("/evil.qml") },
+                { tag: "relative file", route: "../../evil.qml" },
+                { tag: "resource path", route: "qrc:/Lumora/screens/shell/PlaceholderPage.qml" },
+                { tag: "empty", route: "" }
+            ]
+        }
+        function test_onlyRoutesOpen(data) {
+            const requests = fixture.requestCount()
+            ignoreWarning(new RegExp("no route named"))
+            verify(!Navigator.open(data.route, {}))
+            compare(nav.depth, 1)
+            compare(fixture.requestCount(), requests)
+        }
+
+        // Every route names a page of the module that builds.
+        function test_everyRouteLoads() {
+            const names = Navigator.routes()
+            verify(names.indexOf("player") >= 0)
+            for (const name of names) {
+                const url = fixture.routePage(name)
+                verify(url.startsWith("qrc:/Lumora/screens/"), url)
+                const component = Qt.createComponent(url)
+                compare(component.status, Component.Ready, component.errorString())
+            }
+            verify(Navigator.open("placeholder", { title: "A page" }))
+            tryCompare(nav, "depth", 2)
+            compare(nav.currentItem.title, "A page")
+            nav.pop(null, StackView.Immediate)
         }
 
         function test_unreadBadge_data() {

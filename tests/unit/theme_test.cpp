@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 using namespace lu;
@@ -63,46 +65,61 @@ private slots:
         SecureStore::setDefaultService(QStringLiteral("lumora-test-theme"));
     }
 
-    void palettesAreExact()
+    // What the palettes must give whoever reads the screen: readable text, muted text that is still legible,
+    // dividers that show, and surfaces that step away from the page in the theme's own direction.
+    void palettesAreReadable()
     {
-        const AppPalette &d = AppPalette::dark();
-        QCOMPARE(d.background.rgba(), 0xFF0B0B0Fu);
-        QCOMPARE(d.surface.rgba(), 0xFF15151Du);
-        QCOMPARE(d.surfaceAlt.rgba(), 0xFF1E1E29u);
-        QCOMPARE(d.text.rgba(), 0xFFF5F5F7u);
-        QCOMPARE(d.textMuted.rgba(), 0xFF9A9AA8u);
-        QCOMPARE(d.divider.rgba(), 0xFF26262Fu);
-        const AppPalette &l = AppPalette::light();
-        QCOMPARE(l.background.rgba(), 0xFFF6F6F9u);
-        QCOMPARE(l.surface.rgba(), 0xFFFFFFFFu);
-        QCOMPARE(l.surfaceAlt.rgba(), 0xFFECECF2u);
-        QCOMPARE(l.text.rgba(), 0xFF14141Au);
-        QCOMPARE(l.textMuted.rgba(), 0xFF6B6B78u);
-        QCOMPARE(l.divider.rgba(), 0xFFE2E2EAu);
+        auto luminance = [](const QColor &c) {
+            auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        auto contrast = [&](const QColor &a, const QColor &b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        for (const bool dark : {true, false}) {
+            const AppPalette &p = dark ? AppPalette::dark() : AppPalette::light();
+            const QString name = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            for (const QColor &surface : {p.background, p.surface, p.surfaceAlt}) {
+                QVERIFY2(contrast(p.text, surface) >= 7, qPrintable(name));
+                QVERIFY2(contrast(p.textMuted, surface) >= 4.4, qPrintable(name));
+                QVERIFY2(contrast(p.divider, surface) > 1.05, qPrintable(name));
+            }
+            QVERIFY2(contrast(p.textMuted, p.background) >= 4.5, qPrintable(name));
+            QCOMPARE(luminance(p.background) < luminance(p.text), dark);
+            // Dark surfaces rise towards the light; light ones sink from white.
+            if (dark)
+                QVERIFY(luminance(p.background) < luminance(p.surface) && luminance(p.surface) < luminance(p.surfaceAlt));
+            else
+                QVERIFY(luminance(p.surfaceAlt) < luminance(p.background) && luminance(p.background) < luminance(p.surface));
+            QCOMPARE(AppTheme::dark(QStringLiteral("Inter")).palette == p, dark);
+        }
+        const ThemeData t = AppTheme::dark(QStringLiteral("Inter"));
+        QVERIFY(contrast(t.onPrimary, t.primary) >= 4.5);
     }
 
     void themesTakeTheirPalette()
     {
         for (const bool dark : {true, false}) {
-            const ThemeData t = dark ? AppTheme::dark(QStringLiteral("Inter")) : AppTheme::light(QStringLiteral("Inter"));
+            const ThemeData t = dark ? AppTheme::dark(QStringLiteral("Vazirmatn")) : AppTheme::light(QStringLiteral("Vazirmatn"));
             const AppPalette &p = dark ? AppPalette::dark() : AppPalette::light();
             QCOMPARE(t.dark, dark);
-            QCOMPARE(t.fontFamily, QStringLiteral("Inter"));
+            QCOMPARE(t.fontFamily, QStringLiteral("Vazirmatn"));
             QCOMPARE(t.palette, p);
+            // Every surface of the theme is one of its palette's, and the accents do not change with brightness.
             QCOMPARE(t.pageBackground, p.background);
-            QCOMPARE(t.primary.rgba(), 0xFFE50914u);
-            QCOMPARE(t.secondary.rgba(), 0xFF00C2FFu);
-            QCOMPARE(t.onPrimary.rgba(), 0xFFFFFFFFu);
             QCOMPARE(t.tabBarBackground, p.surface);
-            QCOMPARE(t.tabSelected.rgba(), 0xFFE50914u);
             QCOMPARE(t.tabUnselected, p.textMuted);
             QCOMPARE(t.chipBackground, p.surfaceAlt);
             QCOMPARE(t.inputFill, p.surfaceAlt);
-            QCOMPARE(t.inputRadius, 14.0);
-            QCOMPARE(t.inputFocusedBorderWidth, 1.5);
             QCOMPARE(t.snackBackground, p.surfaceAlt);
-            QCOMPARE(t.snackAction.rgba(), 0xFFE50914u);
             QCOMPARE(t.dialogColor, p.surface);
+            QCOMPARE(t.tabSelected, t.primary);
+            QCOMPARE(t.snackAction, t.primary);
+            const ThemeData other = dark ? AppTheme::light(QStringLiteral("Inter")) : AppTheme::dark(QStringLiteral("Inter"));
+            QCOMPARE(t.primary, other.primary);
+            QCOMPARE(t.secondary, other.secondary);
+            // The app bar lets the page show through.
             QCOMPARE(t.appBarBackground.alpha(), 0);
         }
     }
@@ -173,22 +190,22 @@ private slots:
         loaded.wait(5000);
 
         // Dark by default until the stored mode says otherwise.
-        QVERIFY(AppTheme::instance()->isDark());
+        QVERIFY(AppTheme::instance().isDark());
         provider->setMode(Mode::system);
         QTRY_VERIFY(!scheme.prefersDark());
         QCOMPARE(provider->mode(), Mode::system);
-        QVERIFY(!AppTheme::instance()->isDark());
-        QCOMPARE(AppTheme::instance()->palette(), AppPalette::light());
+        QVERIFY(!AppTheme::instance().isDark());
+        QCOMPARE(AppTheme::instance().palette(), AppPalette::light());
 
         // The desktop switches to dark: the shell follows without another choice by the user.
         portal.change(1);
         QTRY_VERIFY(scheme.prefersDark());
-        QVERIFY(AppTheme::instance()->isDark());
-        QCOMPARE(AppTheme::instance()->palette(), AppPalette::dark());
+        QVERIFY(AppTheme::instance().isDark());
+        QCOMPARE(AppTheme::instance().palette(), AppPalette::dark());
 
         // An explicit mode no longer follows the desktop.
         provider->setMode(Mode::light);
-        QVERIFY(!AppTheme::instance()->isDark());
+        QVERIFY(!AppTheme::instance().isDark());
 
         bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
         bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));

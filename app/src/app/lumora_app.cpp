@@ -1,19 +1,17 @@
 #include "lumora_app.h"
 
 #include "core/api_client.h"
+#include "core/holders.h"
 #include "core/localization.h"
 #include "core/system_color_scheme.h"
 #include "core/theme.h"
 #include "providers/home_provider.h"
 #include "providers/theme_provider.h"
 
-#include <QPointer>
 
 namespace lu {
 
 namespace {
-
-QPointer<LumoraApp> g_app;
 
 template<typename T>
 LumoraApp::Holder entry(int order, std::function<void(T *)> first)
@@ -38,19 +36,15 @@ const std::vector<LumoraApp::Holder> &LumoraApp::holders()
 
 LumoraApp::LumoraApp(QObject *parent) : QObject(parent)
 {
-    g_app = this;
+    setHolderLookup([this](const QMetaObject &type) { return lookup(type); });
 }
 
 LumoraApp::~LumoraApp()
 {
+    setHolderLookup({});
     // Holders are disposed with the root, newest first.
     for (auto it = m_order.rbegin(); it != m_order.rend(); ++it)
         delete *it;
-}
-
-LumoraApp *LumoraApp::instance()
-{
-    return g_app;
 }
 
 QObject *LumoraApp::lookup(const QMetaObject &type)
@@ -98,12 +92,12 @@ void LumoraApp::buildShell()
     const QString code = l10n ? l10n->language() : Localization::startLanguage();
     ApiClient::instance().setLocale(code);
 
-    AppTheme *theme = AppTheme::instance();
-    theme->setFontFamily(AppTheme::fontForLocale(code));
+    AppTheme &theme = AppTheme::instance();
+    theme.setFontFamily(AppTheme::fontForLocale(code));
     const auto mode = holder<ThemeProvider>()->mode();
     const bool dark = mode == ThemeProvider::Mode::dark
         || (mode == ThemeProvider::Mode::system && SystemColorScheme::instance().prefersDark());
-    theme->setDark(dark);
+    theme.setDark(dark);
 }
 
 } // namespace lu

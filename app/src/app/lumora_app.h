@@ -25,10 +25,9 @@ public:
     };
     static const std::vector<Holder> &holders();
 
+    // Installs itself as the holders' lookup (core/holders.h) until it is destroyed.
     explicit LumoraApp(QObject *parent = nullptr);
     ~LumoraApp() override;
-
-    static LumoraApp *instance();
 
     // Creates the holder on first lookup and gives it its first call there.
     template<typename T>

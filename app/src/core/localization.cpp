@@ -64,13 +64,6 @@ void Localization::setInstance(Localization *localization)
     g_instance = localization;
 }
 
-Localization *Localization::create(QQmlEngine *, QJSEngine *)
-{
-    Localization *l = instance();
-    QJSEngine::setObjectOwnership(l, QJSEngine::CppOwnership);
-    return l;
-}
-
 QString Localization::translate(const QString &key)
 {
     const Localization *l10n = instance();

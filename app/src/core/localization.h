@@ -1,6 +1,8 @@
 // Interface texts by translation key, the current language and its remembered choice.
 #pragma once
 
+#include "core/holders.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -57,7 +59,7 @@ public:
     // The application's service; set by the start-up sequence.
     static Localization *instance();
     static void setInstance(Localization *localization);
-    static Localization *create(QQmlEngine *, QJSEngine *);
+    static Localization *create(QQmlEngine *, QJSEngine *) { return qmlShared(instance()); }
     // The text of a key through the application's service; the key itself when there is none (tests, tools).
     static QString translate(const QString &key);
 

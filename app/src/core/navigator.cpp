@@ -1,44 +1,66 @@
 #include "navigator.h"
 
-#include <QCoreApplication>
-#include <QJSEngine>
-#include <QMetaObject>
+#include "core/log.h"
 
-#include <type_traits>
+#include <QCoreApplication>
+#include <QHash>
+#include <QMetaObject>
 
 namespace lu {
 
-// Qt 6.4 builds a singleton with its default constructor when it has one, ignoring create().
-static_assert(!std::is_default_constructible_v<NavigatorKey>);
+namespace {
 
-NavigatorKey *navigatorKey()
+const QHash<QString, QString> &table()
 {
-    static QPointer<NavigatorKey> key;
-    if (!key)
-        key = new NavigatorKey(QCoreApplication::instance());
-    return key;
+    // Paths inside the module's resources; nothing here comes from outside the program.
+    static const QHash<QString, QString> routes{
+        {QString::fromLatin1(Routes::player), QStringLiteral("screens/player/PlayerPage.qml")},
+        {QString::fromLatin1(Routes::placeholder), QStringLiteral("screens/shell/PlaceholderPage.qml")},
+    };
+    return routes;
 }
 
-NavigatorKey *NavigatorKey::create(QQmlEngine *, QJSEngine *)
+} // namespace
+
+QUrl Routes::page(const QString &name)
 {
-    NavigatorKey *key = navigatorKey();
-    QJSEngine::setObjectOwnership(key, QJSEngine::CppOwnership);
-    return key;
+    const auto it = table().constFind(name);
+    if (it == table().cend())
+        return {};
+    return QUrl(QStringLiteral("qrc:/Lumora/") + *it);
+}
+
+QStringList Routes::names()
+{
+    QStringList names = table().keys();
+    names.sort();
+    return names;
+}
+
+NavigatorKey &NavigatorKey::instance()
+{
+    static NavigatorKey *key = new NavigatorKey(QCoreApplication::instance());
+    return *key;
 }
 
 void NavigatorKey::attach(QQuickItem *stackView)
 {
     m_stack = stackView;
-    emit attachedChanged();
 }
 
-bool NavigatorKey::push(const QUrl &page, const QVariantMap &properties)
+bool NavigatorKey::open(const QString &route, const QVariantMap &inputs)
 {
+    const QUrl page = Routes::page(route);
+    if (page.isEmpty()) {
+        qCWarning(lcNav) << "no route named" << route;
+        return false;
+    }
     if (!m_stack)
         return false;
+    qCDebug(lcNav) << "open" << route;
     QVariant result;
-    return QMetaObject::invokeMethod(m_stack, "pushPage", Q_RETURN_ARG(QVariant, result),
-                                     Q_ARG(QVariant, page), Q_ARG(QVariant, properties));
+    return QMetaObject::invokeMethod(m_stack, "pushPage", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, page),
+                                     Q_ARG(QVariant, inputs));
 }
 
 bool NavigatorKey::pop()

@@ -1,9 +1,13 @@
-// The handle of the root navigator, for code that runs outside any page.
+// The root navigator's handle and the application's routes: pages open by name with their inputs, from pages and
+// from code outside any page (push messages, links). Only the application's own pages can be opened.
 #pragma once
+
+#include "core/holders.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -13,37 +17,39 @@ class QJSEngine;
 
 namespace lu {
 
+// Route names and the page each opens. A page's file lives in its feature folder under screens/.
+struct Routes
+{
+    static constexpr const char *player = "player";
+    static constexpr const char *placeholder = "placeholder";
+
+    // The page of a route inside the application's module; empty for an unknown name.
+    static QUrl page(const QString &name);
+    static QStringList names();
+};
+
 class NavigatorKey : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(Navigator)
     QML_SINGLETON
-    Q_PROPERTY(bool attached READ isAttached NOTIFY attachedChanged)
 
 public:
-    static NavigatorKey *create(QQmlEngine *, QJSEngine *);
+    static NavigatorKey &instance();
+    static NavigatorKey *create(QQmlEngine *, QJSEngine *) { return qmlSingleton<NavigatorKey>(); }
 
     // The root registers its stack view here once it exists.
     Q_INVOKABLE void attach(QQuickItem *stackView);
-    bool isAttached() const { return !m_stack.isNull(); }
-    QQuickItem *stackView() const { return m_stack; }
 
-    // Pushes a page by its QML file; false when no navigator is attached.
-    Q_INVOKABLE bool push(const QUrl &page, const QVariantMap &properties = {});
+    // Pushes the page of a route with its inputs; false for an unknown route or when no navigator is attached.
+    Q_INVOKABLE bool open(const QString &route, const QVariantMap &inputs = {});
     Q_INVOKABLE bool pop();
+    Q_INVOKABLE QStringList routes() const { return Routes::names(); }
     Q_INVOKABLE int depth() const;
 
-signals:
-    void attachedChanged();
-
 private:
-    // No default constructor: QML must reach the shared instance through create().
     explicit NavigatorKey(QObject *parent) : QObject(parent) {}
-    friend NavigatorKey *navigatorKey();
     QPointer<QQuickItem> m_stack;
 };
-
-// Created on first use, read-only afterwards.
-NavigatorKey *navigatorKey();
 
 } // namespace lu

@@ -1,14 +1,8 @@
 #include "theme.h"
 
 #include <QCoreApplication>
-#include <QJSEngine>
-
-#include <type_traits>
 
 namespace lu {
-
-// Qt 6.4 builds a singleton with its default constructor when it has one, ignoring create().
-static_assert(!std::is_default_constructible_v<AppTheme>);
 
 namespace {
 
@@ -53,8 +47,6 @@ ThemeData build(bool dark, const AppPalette &p, const QString &fontFamily)
     return t;
 }
 
-AppTheme *g_theme = nullptr;
-
 } // namespace
 
 const AppPalette &AppPalette::dark()
@@ -91,18 +83,10 @@ AppTheme::AppTheme(QObject *parent) : QObject(parent)
     rebuild();
 }
 
-AppTheme *AppTheme::instance()
+AppTheme &AppTheme::instance()
 {
-    if (!g_theme)
-        g_theme = new AppTheme(QCoreApplication::instance());
-    return g_theme;
-}
-
-AppTheme *AppTheme::create(QQmlEngine *, QJSEngine *)
-{
-    AppTheme *t = instance();
-    QJSEngine::setObjectOwnership(t, QJSEngine::CppOwnership);
-    return t;
+    static AppTheme *theme = new AppTheme(QCoreApplication::instance());
+    return *theme;
 }
 
 void AppTheme::setDark(bool dark)

@@ -1,6 +1,8 @@
 // Colours, fonts and the themes built from them.
 #pragma once
 
+#include "core/holders.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -124,8 +126,8 @@ public:
 
     // No default constructor: QML must reach the shared instance through create().
     explicit AppTheme(QObject *parent);
-    static AppTheme *instance();
-    static AppTheme *create(QQmlEngine *, QJSEngine *);
+    static AppTheme &instance();
+    static AppTheme *create(QQmlEngine *, QJSEngine *) { return qmlSingleton<AppTheme>(); }
 
     // Inputs of the current theme: the chosen mode resolved against the desktop, and the language's font.
     void setDark(bool dark);

@@ -1,32 +1,19 @@
 #include "home_provider.h"
 
-#include "app/lumora_app.h"
 #include "core/api_client.h"
 #include "core/localization.h"
+#include "core/log.h"
 #include "models/json_reader.h"
 #include "services/catalog_repository.h"
 
-#include <QDebug>
-#include <QJSEngine>
 #include <QPointer>
 
-#include <type_traits>
 
 namespace lu {
-
-// Qt 6.4 builds a singleton with its default constructor when it has one, ignoring create().
-static_assert(!std::is_default_constructible_v<HomeProvider>);
 
 HomeProvider::HomeProvider(QObject *parent) : HomeProvider(CatalogRepository::instance(), parent) {}
 
 HomeProvider::HomeProvider(CatalogRepository &repository, QObject *parent) : QObject(parent), m_repository(repository) {}
-
-HomeProvider *HomeProvider::create(QQmlEngine *, QJSEngine *)
-{
-    auto *p = LumoraApp::instance()->holder<HomeProvider>();
-    QJSEngine::setObjectOwnership(p, QJSEngine::CppOwnership);
-    return p;
-}
 
 QCoro::Task<> HomeProvider::load(bool force)
 {
@@ -36,10 +23,12 @@ QCoro::Task<> HomeProvider::load(bool force)
         co_return;
     QPointer<HomeProvider> self(this);
     CatalogRepository &repository = m_repository;
+    // Refreshes may overlap once a feed is shown: only the newest one's answer counts.
+    const int generation = ++m_generation;
 
     if (!m_feed) {
         std::optional<HomeFeed> cached = co_await repository.cachedHome();
-        if (!self)
+        if (!self || generation != m_generation)
             co_return;
         if (cached && !m_feed) {
             m_feed = std::move(cached);
@@ -60,7 +49,7 @@ QCoro::Task<> HomeProvider::load(bool force)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!self || generation != m_generation)
         co_return;
     if (fresh) {
         m_feed = std::move(fresh);
@@ -88,7 +77,7 @@ QString HomeProvider::friendly(const std::exception_ptr &failure)
     } catch (...) {
         text = QStringLiteral("unknown failure");
     }
-    qDebug().noquote() << "HomeProvider error: " + text;
+    qCDebug(lcHome).noquote() << "HomeProvider error: " + text;
     return Localization::translate(QStringLiteral("common.cannot_reach_server"));
 }
 

@@ -1,6 +1,7 @@
 // The home feed: the cached copy at once, then the network's.
 #pragma once
 
+#include "core/holders.h"
 #include "models/home_feed.h"
 
 #include <QObject>
@@ -27,7 +28,6 @@ class HomeProvider : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(int loadState READ loadStateValue NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)          // idle or loading: the skeleton
     Q_PROPERTY(bool ready READ ready NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
@@ -38,7 +38,7 @@ public:
     // No default constructor: QML must reach the shared instance through create().
     explicit HomeProvider(QObject *parent);
     HomeProvider(CatalogRepository &repository, QObject *parent = nullptr);
-    static HomeProvider *create(QQmlEngine *, QJSEngine *);
+    static HomeProvider *create(QQmlEngine *, QJSEngine *) { return qmlSingleton<HomeProvider>(); }
 
     QCoro::Task<> load(bool force = false);
     Q_INVOKABLE void refresh() { load(true); }
@@ -60,7 +60,6 @@ signals:
     void changed();
 
 private:
-    int loadStateValue() const { return int(m_state); }
     bool busy() const { return m_state == LoadState::idle || m_state == LoadState::loading; }
     bool ready() const { return m_state == LoadState::ready; }
     bool failed() const { return m_state == LoadState::error; }
@@ -68,6 +67,7 @@ private:
 
     CatalogRepository &m_repository;
     LoadState m_state = LoadState::idle;
+    int m_generation = 0;
     std::optional<HomeFeed> m_feed;
     QString m_error;
 };

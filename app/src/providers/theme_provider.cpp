@@ -1,25 +1,12 @@
 #include "theme_provider.h"
 
-#include "app/lumora_app.h"
 
-#include <QJSEngine>
 #include <QPointer>
 
-#include <type_traits>
 
 namespace lu {
 
-// Qt 6.4 builds a singleton with its default constructor when it has one, ignoring create().
-static_assert(!std::is_default_constructible_v<ThemeProvider>);
-
 ThemeProvider::ThemeProvider(QObject *parent, SecureStore store) : QObject(parent), m_store(std::move(store)) {}
-
-ThemeProvider *ThemeProvider::create(QQmlEngine *, QJSEngine *)
-{
-    auto *p = LumoraApp::instance()->holder<ThemeProvider>();
-    QJSEngine::setObjectOwnership(p, QJSEngine::CppOwnership);
-    return p;
-}
 
 ThemeProvider::Mode ThemeProvider::modeFromStored(const std::optional<QString> &stored)
 {

@@ -3,6 +3,8 @@
 
 #include "core/secure_store.h"
 
+#include "core/holders.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -30,7 +32,7 @@ public:
 
     // No default constructor: QML must reach the shared instance through create().
     explicit ThemeProvider(QObject *parent, SecureStore store = SecureStore());
-    static ThemeProvider *create(QQmlEngine *, QJSEngine *);
+    static ThemeProvider *create(QQmlEngine *, QJSEngine *) { return qmlSingleton<ThemeProvider>(); }
 
     Mode mode() const { return m_mode; }
 

@@ -10,8 +10,10 @@ Column {
     signal seeAll()
     signal opened(var item)
 
-    visible: items && items.length > 0
-    height: visible ? implicitHeight : 0
+    // Not `visible`: it turns false whenever a page covers the rail, and the list it sits in would lose its place.
+    readonly property bool hasItems: !!items && items.length > 0
+    visible: hasItems
+    height: hasItems ? implicitHeight : 0
     spacing: 10
 
     SectionHeader {
@@ -24,16 +26,19 @@ Column {
 
     ListView {
         id: list
+        objectName: "railList"
         width: root.width
         height: 240
         orientation: ListView.Horizontal
-        layoutDirection: L10n.rtl ? Qt.RightToLeft : Qt.LeftToRight
+        // The window's layout mirroring turns this into right to left in Persian; setting RightToLeft here as well
+        // would mirror it back.
+        layoutDirection: Qt.LeftToRight
         spacing: 12
         leftMargin: 16
         rightMargin: 16
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: root.visible ? root.items : []
+        model: root.hasItems ? root.items : []
         delegate: PosterCard {
             required property var modelData
             item: modelData

@@ -36,7 +36,7 @@ Item {
         FilledButton {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
-            icon: "refresh"
+            icon.name: "refresh"
             text: qsTr("common.retry")
             onClicked: root.retry()
         }

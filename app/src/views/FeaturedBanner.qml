@@ -71,7 +71,7 @@ Item {
             FilledButton {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                icon: "play_arrow"
+                icon.name: "play_arrow"
                 text: qsTr("common.play")
                 fill: "white"
                 textColor: "#111111"
@@ -84,7 +84,7 @@ Item {
             FilledButton {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                icon: "info"
+                icon.name: "info"
                 text: qsTr("common.more_info")
                 fill: AppTheme.palette.surfaceAlt
                 textColor: AppTheme.palette.text

@@ -1,49 +1,50 @@
 import QtQuick
+import QtQuick.Templates as T
 import Lumora
 
-// A filled button with an optional leading icon.
-Rectangle {
+// A filled button with an optional leading icon (icon.name).
+T.AbstractButton {
     id: root
-    property string text
-    property string icon
     property color textColor: "white"
     property color fill: AppTheme.primary
-    signal clicked()
 
-    implicitWidth: content.implicitWidth + 36
+    implicitWidth: contentItem.implicitWidth + 36
     implicitHeight: 44
-    radius: 10
-    color: hover.hovered ? Qt.lighter(fill, 1.12) : fill
-    activeFocusOnTab: true
-    border.width: activeFocus ? 2 : 0
-    border.color: AppTheme.palette.text
-    Keys.onReturnPressed: root.clicked()
-    Keys.onSpacePressed: root.clicked()
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Keys.onReturnPressed: root.click()
+    Keys.onEnterPressed: root.click()
 
-    Row {
-        id: content
-        anchors.centerIn: parent
-        spacing: 8
-        AppIcon {
-            visible: root.icon !== ""
-            anchors.verticalCenter: parent.verticalCenter
-            name: root.icon
-            size: 20
-            color: root.textColor
-        }
-        AppText {
-            anchors.verticalCenter: parent.verticalCenter
-            text: root.text
-            color: root.textColor
-            font.pixelSize: 15
-            font.weight: Font.DemiBold
+    background: Rectangle {
+        radius: 10
+        color: root.down ? Qt.darker(root.fill, 1.1) : root.hovered ? Qt.lighter(root.fill, 1.12) : root.fill
+        border.width: root.visualFocus ? 2 : 0
+        border.color: AppTheme.palette.text
+    }
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: 8
+            AppIcon {
+                visible: root.icon.name !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                name: root.icon.name
+                size: 20
+                color: root.textColor
+            }
+            AppText {
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.text
+                color: root.textColor
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+            }
         }
     }
     HoverHandler {
-        id: hover
         cursorShape: Qt.PointingHandCursor
-    }
-    TapHandler {
-        onTapped: root.clicked()
     }
 }

@@ -1,27 +1,34 @@
 import QtQuick
+import QtQuick.Templates as T
 import Lumora
 
-// A round, dark translucent button with one icon.
-Rectangle {
+// A round, dark translucent button with one icon (icon.name). Its text is not drawn: it names the button for
+// screen readers and tooltips.
+T.AbstractButton {
     id: root
-    property string icon
-    signal clicked()
 
-    width: 40
-    height: 40
-    radius: 20
-    color: hover.hovered ? Qt.rgba(0, 0, 0, 0.6) : Qt.rgba(0, 0, 0, 0.4)
-    AppIcon {
-        anchors.centerIn: parent
-        name: root.icon
+    implicitWidth: 40
+    implicitHeight: 40
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Accessible.name: text
+    Keys.onReturnPressed: root.click()
+    Keys.onEnterPressed: root.click()
+
+    background: Rectangle {
+        radius: width / 2
+        color: root.down ? Qt.rgba(0, 0, 0, 0.75) : root.hovered ? Qt.rgba(0, 0, 0, 0.6) : Qt.rgba(0, 0, 0, 0.4)
+        border.width: root.visualFocus ? 2 : 0
+        border.color: "white"
+    }
+    contentItem: AppIcon {
+        name: root.icon.name
         size: 22
         color: "white"
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
     }
     HoverHandler {
-        id: hover
         cursorShape: Qt.PointingHandCursor
-    }
-    TapHandler {
-        onTapped: root.clicked()
     }
 }

@@ -1,38 +1,36 @@
 import QtQuick
+import QtQuick.Templates as T
 import Lumora
 
 // A flat text button in the accent colour.
-Item {
+T.AbstractButton {
     id: root
-    property alias text: label.text
     property color color: AppTheme.primary
-    signal clicked()
 
-    implicitWidth: label.implicitWidth + 24
-    implicitHeight: label.implicitHeight + 16
-    activeFocusOnTab: true
-    Keys.onReturnPressed: root.clicked()
-    Keys.onSpacePressed: root.clicked()
+    implicitWidth: contentItem.implicitWidth + 24
+    implicitHeight: contentItem.implicitHeight + 16
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Keys.onReturnPressed: root.click()
+    Keys.onEnterPressed: root.click()
 
-    Rectangle {
-        anchors.fill: parent
+    background: Rectangle {
         radius: 8
         color: root.color
-        opacity: hover.hovered || root.activeFocus ? 0.12 : 0
+        opacity: root.down ? 0.2 : root.hovered || root.visualFocus ? 0.12 : 0
+        border.width: root.visualFocus ? 1 : 0
+        border.color: root.color
         Behavior on opacity { NumberAnimation { duration: 120 } }
     }
-    AppText {
-        id: label
-        anchors.centerIn: parent
+    contentItem: AppText {
+        text: root.text
         color: root.color
         font.pixelSize: 14
         font.weight: Font.DemiBold
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
     }
     HoverHandler {
-        id: hover
         cursorShape: Qt.PointingHandCursor
-    }
-    TapHandler {
-        onTapped: root.clicked()
     }
 }

@@ -25,11 +25,13 @@ Item {
         }
         Item { Layout.fillWidth: true }
         RoundIconButton {
-            icon: "live_tv"
+            icon.name: "live_tv"
+            text: qsTr("tv.title")
             onClicked: root.openTv()
         }
         RoundIconButton {
-            icon: "notifications"
+            icon.name: "notifications"
+            text: qsTr("notifications.title")
             onClicked: root.openNotifications()
 
             Rectangle {

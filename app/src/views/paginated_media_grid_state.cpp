@@ -1,7 +1,5 @@
 #include "paginated_media_grid_state.h"
 
-#include "services/catalog_repository.h"
-
 #include <QPointer>
 
 namespace lu {
@@ -21,32 +19,6 @@ void PaginatedMediaGridState::setFetch(Fetch fetch, int pageSize)
     m_items.clear();
     endResetModel();
     emit stateChanged();
-}
-
-void PaginatedMediaGridState::showCatalog(const QString &kind, const QString &sort, const QVariantMap &filter)
-{
-    CatalogFilter f;
-    auto text = [&](const char *key) -> std::optional<QString> {
-        const QVariant v = filter.value(QLatin1String(key));
-        return v.isValid() && !v.isNull() ? std::optional<QString>(v.toString()) : std::nullopt;
-    };
-    auto number = [&](const char *key) -> std::optional<int> {
-        bool ok = false;
-        const int n = filter.value(QLatin1String(key)).toInt(&ok);
-        return ok ? std::optional<int>(n) : std::nullopt;
-    };
-    f.category = text("category");
-    f.genre = text("genre");
-    f.q = text("q");
-    f.yearMin = number("yearMin");
-    f.yearMax = number("yearMax");
-    const std::optional<QString> s = sort.isEmpty() ? std::nullopt : std::optional<QString>(sort);
-    const bool series = kind == QLatin1String("series");
-    setFetch([series, s, f](int page) {
-        auto &repo = CatalogRepository::instance();
-        return series ? repo.seriesPage(page, s, f) : repo.moviesPage(page, s, f);
-    });
-    loadMore();
 }
 
 void PaginatedMediaGridState::loadMore()
@@ -109,11 +81,8 @@ QVariant PaginatedMediaGridState::data(const QModelIndex &index, int role) const
     switch (role) {
     case ItemRole:
         return QVariant::fromValue(item);
-    case TitleRole:
     case Qt::DisplayRole:
         return item.title();
-    case PosterUrlRole:
-        return item.posterUrl() ? QVariant(*item.posterUrl()) : QVariant();
     default:
         return {};
     }
@@ -121,7 +90,7 @@ QVariant PaginatedMediaGridState::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> PaginatedMediaGridState::roleNames() const
 {
-    return {{ItemRole, "item"}, {TitleRole, "title"}, {PosterUrlRole, "posterUrl"}};
+    return {{ItemRole, "item"}, {Qt::DisplayRole, "display"}};
 }
 
 } // namespace lu

@@ -29,14 +29,13 @@ public:
     // The next page is asked for this far before the end of the list.
     static constexpr qreal kTriggerDistance = 500;
 
-    enum Role { ItemRole = Qt::UserRole + 1, TitleRole, PosterUrlRole };
+    // The card reads the whole record; the title serves as the display text.
+    enum Role { ItemRole = Qt::UserRole + 1 };
 
     explicit PaginatedMediaGridState(QObject *parent = nullptr);
 
     // A new listing (a new identity): starts again from page 1 with nothing loaded.
     void setFetch(Fetch fetch, int pageSize = kPageSize);
-    // The catalogue listings by name ("movies" or "series"), with sort and filters as the repository takes them.
-    Q_INVOKABLE void showCatalog(const QString &kind, const QString &sort = {}, const QVariantMap &filter = {});
 
     Q_INVOKABLE void loadMore();
     // Called with the list's scroll position and its largest position.

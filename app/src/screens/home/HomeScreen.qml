@@ -26,6 +26,7 @@ Item {
 
     ListView {
         id: list
+        objectName: "homeList"
         anchors.fill: parent
         visible: HomeProvider.ready
         model: HomeProvider.ready && HomeProvider.feed ? HomeProvider.feed.rails : []
@@ -51,13 +52,18 @@ Item {
             width: list.width
             bottomPadding: 22
             Item {
+                // Not the banner's `visible`: it turns false while a page covers the home, and the header would
+                // shrink under the list's position.
+                readonly property bool hasFeatured: HomeProvider.feed !== undefined
+                                                    && HomeProvider.feed.featured !== undefined
                 width: parent.width
-                height: banner.visible ? banner.height : topBar.implicitHeight
+                height: hasFeatured ? banner.height : topBar.implicitHeight
                 FeaturedBanner {
                     id: banner
+                    objectName: "featuredBanner"
                     width: parent.width
-                    visible: HomeProvider.feed !== undefined && HomeProvider.feed.featured !== undefined
-                    item: visible ? HomeProvider.feed.featured : null
+                    visible: parent.hasFeatured
+                    item: parent.hasFeatured ? HomeProvider.feed.featured : null
                     onPlay: (url, title) => root.play(url, title)
                     onMoreInfo: (item) => root.openItem(item)
                 }

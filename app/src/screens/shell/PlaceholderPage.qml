@@ -22,7 +22,8 @@ Item {
     RoundIconButton {
         visible: root.canGoBack
         anchors { top: parent.top; left: parent.left; margins: 16 }
-        icon: L10n.rtl ? "arrow_forward" : "arrow_back"
+        icon.name: L10n.rtl ? "arrow_forward" : "arrow_back"
+        text: qsTr("common.back")
         onClicked: Navigator.pop()
     }
 }

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Lumora
+import "../home"
 
 // The five tabs, each page kept alive while another is shown, and the way out of the application.
 Item {
@@ -27,7 +29,7 @@ Item {
     }
 
     function openPage(titleText) {
-        Navigator.push(Qt.resolvedUrl("PlaceholderPage.qml"), { title: titleText })
+        Navigator.open("placeholder", { title: titleText })
     }
 
     ColumnLayout {
@@ -42,7 +44,7 @@ Item {
             HomeScreen {
                 objectName: "homeScreen"
                 onOpenItem: (item) => shell.openPage(item.title)
-                onPlay: (url, title) => Navigator.push(Qt.resolvedUrl("LuVideoPlayer.qml"), { source: url, title: title })
+                onPlay: (url, title) => Navigator.open("player", { source: url, title: title })
                 onSeeAll: (title, sort) => shell.openPage(title)
                 onOpenTv: shell.openPage(qsTr("tv.title"))
                 onOpenNotifications: shell.openPage(qsTr("notifications.title"))
@@ -70,51 +72,61 @@ Item {
                 spacing: 0
                 Repeater {
                     model: shell.tabs
-                    delegate: Item {
+                    delegate: T.AbstractButton {
                         id: tab
                         required property var modelData
                         required property int index
                         readonly property bool selected: shell.index === index
                         readonly property color tint: selected ? AppTheme.current.tabSelected
-                                                               : (tabHover.hovered ? AppTheme.palette.text
-                                                                                   : AppTheme.current.tabUnselected)
+                                                               : (hovered ? AppTheme.palette.text
+                                                                          : AppTheme.current.tabUnselected)
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        activeFocusOnTab: true
-                        Keys.onReturnPressed: shell.index = index
-                        Keys.onSpacePressed: shell.index = index
+                        objectName: "tab_" + modelData.icon
+                        text: qsTr(modelData.key)
+                        checkable: false
+                        checked: selected
+                        focusPolicy: Qt.StrongFocus
+                        hoverEnabled: true
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: text
+                        Accessible.checked: selected
+                        Keys.onReturnPressed: click()
+                        Keys.onEnterPressed: click()
+                        onClicked: shell.index = index
 
-                        Column {
-                            anchors.centerIn: parent
-                            spacing: 2
-                            AppIcon {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                name: tab.modelData.icon
-                                size: 24
-                                color: tab.tint
-                            }
-                            AppText {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                text: qsTr(tab.modelData.key)
-                                font.pixelSize: 12
-                                font.weight: tab.selected ? Font.DemiBold : Font.Normal
-                                color: tab.tint
+                        contentItem: Item {
+                            Column {
+                                anchors.centerIn: parent
+                                spacing: 2
+                                AppIcon {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    name: tab.modelData.icon
+                                    size: 24
+                                    color: tab.tint
+                                }
+                                AppText {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: tab.text
+                                    font.pixelSize: 12
+                                    font.weight: tab.selected ? Font.DemiBold : Font.Normal
+                                    color: tab.tint
+                                }
                             }
                         }
-                        Rectangle {
-                            anchors { top: parent.top; horizontalCenter: parent.horizontalCenter }
-                            width: 28
-                            height: 2
-                            radius: 1
-                            color: AppTheme.primary
-                            visible: tab.activeFocus
+                        background: Rectangle {
+                            color: "transparent"
+                            Rectangle {
+                                anchors { top: parent.top; horizontalCenter: parent.horizontalCenter }
+                                width: 28
+                                height: 2
+                                radius: 1
+                                color: AppTheme.primary
+                                visible: tab.visualFocus
+                            }
                         }
                         HoverHandler {
-                            id: tabHover
                             cursorShape: Qt.PointingHandCursor
-                        }
-                        TapHandler {
-                            onTapped: shell.index = tab.index
                         }
                     }
                 }

@@ -1,0 +1,12 @@
+#include "log.h"
+
+namespace lu {
+
+Q_LOGGING_CATEGORY(lcApi, "lumora.api", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcImages, "lumora.images", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcStore, "lumora.store", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcHome, "lumora.home", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcNav, "lumora.nav", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcApp, "lumora.app", QtWarningMsg)
+
+} // namespace lu

@@ -1,0 +1,96 @@
+import QtQuick
+import QtTest
+import Lumora
+
+Item {
+    id: root
+    width: 1920
+    height: 400
+    // As the window does.
+    LayoutMirroring.enabled: L10n.rtl
+    LayoutMirroring.childrenInherit: true
+
+    Component {
+        id: rail
+        ContentRailView { width: root.width; title: "Rail" }
+    }
+
+    TestCase {
+        name: "Rails"
+        when: windowShown
+
+        function findChild(item, name) {
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findChild(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function items(n) {
+            const list = []
+            for (let i = 0; i < n; ++i)
+                list.push(fixture.mediaItem('{"id":' + (i + 1) + ',"title":"T' + i + '"}'))
+            return list
+        }
+        // The horizontal span of the rail's cards in the row's coordinates.
+        function cardSpan(view) {
+            const list = findChild(view, "railList")
+            let left = Infinity, right = -Infinity
+            for (let i = 0; i < list.count; ++i) {
+                const card = list.itemAtIndex(i)
+                verify(card !== null)
+                const p = card.mapToItem(view, 0, 0)
+                left = Math.min(left, p.x)
+                right = Math.max(right, p.x + card.width)
+            }
+            return { left: left, right: right }
+        }
+
+        function cleanup() {
+            L10n.setLanguage("en")
+        }
+
+        function test_shortRailStartsAtTheReadingStart_data() {
+            return [
+                { tag: "rtl, 3 cards", language: "fa", count: 3 },
+                { tag: "ltr, 3 cards", language: "en", count: 3 },
+                { tag: "rtl, 1 card", language: "fa", count: 1 }
+            ]
+        }
+        function test_shortRailStartsAtTheReadingStart(data) {
+            L10n.setLanguage(data.language)
+            const view = createTemporaryObject(rail, root, { items: items(data.count) })
+            waitForRendering(view)
+            const span = cardSpan(view)
+            // The first title is read first: rightmost in Persian.
+            const list = findChild(view, "railList")
+            if (data.count > 1) {
+                const first = list.itemAtIndex(0).mapToItem(view, 0, 0).x
+                const second = list.itemAtIndex(1).mapToItem(view, 0, 0).x
+                compare(first > second, data.language === "fa")
+            }
+            if (data.language === "fa") {
+                fuzzyCompare(span.right, root.width - 16, 1)
+                verify(span.left > root.width / 2)
+            } else {
+                fuzzyCompare(span.left, 16, 1)
+                verify(span.right < root.width / 2)
+            }
+        }
+
+        function test_longRailFillsTheRowAndScrolls() {
+            L10n.setLanguage("fa")
+            const view = createTemporaryObject(rail, root, { items: items(30) })
+            waitForRendering(view)
+            const list = findChild(view, "railList")
+            compare(list.width, root.width)
+            // The first card is at the right edge; the rest continue to the left, past the window.
+            const first = list.itemAtIndex(0).mapToItem(view, 0, 0)
+            fuzzyCompare(first.x + 130, root.width - 16, 1)
+            verify(list.contentWidth > list.width)
+        }
+    }
+}
