@@ -110,7 +110,9 @@ QCoro::Task<std::optional<QString>> ImageCache::download(QString url, QString pa
     // The last bytes can arrive with the end of the answer, too late for the abort to stop anything: the flag
     // refuses them all the same.
     bool tooLarge = false;
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+    // Ends the connection with this frame; the reply itself lives on until the event loop deletes it.
+    const QObject watch;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &watch,
                      [&tooLarge, r = reply.get()](qint64 got, qint64 total) {
                          if ((got > kMaxImageBytes || total > kMaxImageBytes) && !tooLarge) {
                              tooLarge = true;
