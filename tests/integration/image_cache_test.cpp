@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <memory>
+#include <optional>
+
 using namespace lu;
 using lumora::test::await;
 using lumora::test::FakeResponse;
@@ -136,6 +140,26 @@ private slots:
         QVERIFY(!await(cache.fetch(service.url(QStringLiteral("/huge.png")).toString())));
         QCOMPARE(service.requestCount(), 1);
         QCOMPARE(cacheEntries(dir.path()), QStringList());
+    }
+
+    // A host that sends a byte now and then, for ever: the download still ends.
+    void aDrippingImageHostMeetsTheDeadline()
+    {
+        FakeService service;
+        service.on("GET", QStringLiteral("/drip.png"), pngAnswer().withDrip(100));
+        QTemporaryDir dir;
+        ImageCache cache(dir.path());
+        cache.setDownloadDeadline(std::chrono::milliseconds(800));
+        auto result = std::make_shared<std::optional<std::optional<QString>>>();
+        auto runner = [](QCoro::Task<std::optional<QString>> task,
+                         std::shared_ptr<std::optional<std::optional<QString>>> out) -> QCoro::Task<> {
+            *out = co_await std::move(task);
+        };
+        auto running = runner(cache.fetch(service.url(QStringLiteral("/drip.png")).toString()), result);
+        QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), 8000);
+        QVERIFY(!**result);
+        QCOMPARE(cacheEntries(dir.path()), QStringList());
+        QTRY_COMPARE(service.openConnectionCount(), 0);
     }
 
     // A kept file the decoder cannot read is dropped and fetched again, once.

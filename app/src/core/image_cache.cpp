@@ -16,6 +16,7 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
@@ -119,6 +120,7 @@ QCoro::Task<std::optional<QString>> ImageCache::download(QString url, QString pa
                              abortSoon(r);
                          }
                      });
+    QTimer::singleShot(m_deadline, &watch, [r = reply.get()] { abortSoon(r); });
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (tooLarge || reply->bytesAvailable() > kMaxImageBytes) {

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,9 @@ class ImageCache : public QObject
 
 public:
     static constexpr qint64 kMaxImageBytes = 20 * 1024 * 1024;
+    // The transfer timeout restarts with every byte; this bounds a whole download, so a host that drips bytes
+    // cannot keep a poster (and everyone waiting on the same address) loading for ever.
+    static constexpr std::chrono::milliseconds kDownloadDeadline{60000};
 
     static ImageCache &instance();
     static ImageCache *create(QQmlEngine *, QJSEngine *);
@@ -58,6 +62,9 @@ public:
     QCoro::Task<> clear();
     int generation() const { return m_generation; }
 
+    // Tests shorten it.
+    void setDownloadDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
+
 signals:
     void cleared();
 
@@ -67,6 +74,7 @@ private:
 
     std::optional<QString> m_folder;
     int m_generation = 0;
+    std::chrono::milliseconds m_deadline = kDownloadDeadline;
     QHash<QString, std::shared_ptr<ImageDownload>> m_pending;
 };
 
