@@ -98,6 +98,11 @@ void refuseRanges(const httplib::Request &req, httplib::Response &res, std::opti
     sendMessage(res, 416, QStringLiteral("Range not satisfiable."));
 }
 
+void ignoreRanges(const httplib::Request &req)
+{
+    const_cast<httplib::Request &>(req).ranges.clear();
+}
+
 bool acceptRanges(const httplib::Request &req, httplib::Response &res, std::uint64_t size)
 {
     // The library parsed the header into the request it hands us as const; the request itself is its own mutable

@@ -56,6 +56,9 @@ bool acceptRanges(const httplib::Request &req, httplib::Response &res, std::uint
 // Answers 416 (with the body's size when known) and keeps the library from applying the ranges to that answer.
 void refuseRanges(const httplib::Request &req, httplib::Response &res, std::optional<std::uint64_t> size);
 
+// For answers without ranges (a stream of unknown length): the library would otherwise call the whole answer a 206.
+void ignoreRanges(const httplib::Request &req);
+
 // A path capture as text (the server has already percent-decoded it).
 QString capture(const httplib::Request &req, int index);
 

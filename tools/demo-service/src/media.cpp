@@ -208,6 +208,7 @@ void Media::registerRoutes(httplib::Server &server)
         const auto path = fileFor(req.matches[1].str(), parse::canonicalId(req.matches[2].str()).value_or(0));
         if (!path)
             return sendMessage(res, 404, QStringLiteral("Not found."));
+        ignoreRanges(req);
         auto file = std::make_shared<std::ifstream>(path->toStdString(), std::ios::binary);
         res.set_chunked_content_provider("video/mp4", [file](size_t, httplib::DataSink &sink) {
             char buffer[64 * 1024];

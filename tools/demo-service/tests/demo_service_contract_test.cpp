@@ -724,6 +724,10 @@ private Q_SLOTS:
         QCOMPARE(chunked.status, 200);
         QVERIFY(!chunked.headers.contains("content-length"));
         QVERIFY(chunked.body == full.body);
+        // It has no ranges to offer: a Range header is ignored (200, everything), never a 206 that is not one.
+        Answer chunkedRange = getRange(QString(url).replace(QStringLiteral("/media/video/"), QStringLiteral("/media/chunked/")), "bytes=1000-1999");
+        QCOMPARE(chunkedRange.status, 200);
+        QVERIFY(chunkedRange.body == full.body);
 
         QProcess probe;
         probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
