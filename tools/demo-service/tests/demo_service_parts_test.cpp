@@ -36,6 +36,8 @@ private:
                        "گنجشک‌ها و گرگ‌ها و طاووس‌های گمشده در گذرگاه‌های تاریک کوهستان‌های بلند و کهکشان‌های دور دست بی‌پایان",
                        "Sparrows, Wolves and Lost Peacocks in the Dark Passages of the High Mountains and the Far Endless Galaxies",
                        "1999"),
+                poster("elided.jpg", QString::fromUtf8("گنجشک‌ها و گرگ‌ها و طاووس‌های گمشده ").repeated(8).trimmed().toUtf8().constData(),
+                       "Sparrows and Wolves", "2001"),
                 ImageSpec{ImageSpec::Kind::still, QStringLiteral("still.jpg"),
                           {QString::fromUtf8("گرگ‌های گمشده‌ی کوهستان بلند"), QStringLiteral("The Lost Wolves of the High Mountain")},
                           {QString(), QStringLiteral("Garden Walk · S1 E2")}, 40},
@@ -185,7 +187,7 @@ private Q_SLOTS:
         // Every word is shown, or the title ends in an ellipsis when even the smallest size cannot hold it.
         QString shown = blocks[0].text;
         shown.replace(u'\n', u' ');
-        QVERIFY2(shown == spec.title.fa || (shown.endsWith(QChar(0x2026)) && spec.name == u"endless.jpg"), qPrintable(shown));
+        QVERIFY2(shown == spec.title.fa || (shown.endsWith(QChar(0x2026)) && spec.name == u"elided.jpg"), qPrintable(shown));
         QList<std::pair<int, int>> rows;
         for (const TextBlock &block : blocks) {
             const auto drawn = inkRows(block);
