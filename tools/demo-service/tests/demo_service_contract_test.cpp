@@ -1379,13 +1379,13 @@ private Q_SLOTS:
     void zzTokensExpire()
     {
         stop();
-        QVERIFY(start({QStringLiteral("--token-lifetime"), QStringLiteral("2s")}));
+        QVERIFY(start({QStringLiteral("--token-lifetime"), QStringLiteral("3s")}));
         QCOMPARE(request("GET", "/auth/me", {}, m_accounts.value(QStringLiteral("library"))).status, 401);
         Answer login = request("POST", "/auth/login", json::object{{"email", "lifecycle@example.com"}, {"password", "third-pass3"}});
         QCOMPARE(login.status, 200);
         const QString token = str(login.obj().at("token"));
         QCOMPARE(request("GET", "/auth/me", {}, token).status, 200);
-        QTest::qWait(3000);
+        QTest::qWait(4500);
         QCOMPARE(request("GET", "/auth/me", {}, token).status, 401);
         QCOMPARE(request("GET", "/me/favorites", {}, token).status, 401);
     }
