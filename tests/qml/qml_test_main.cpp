@@ -18,6 +18,8 @@
 
 #include <boost/json/parse.hpp>
 
+#include <clocale>
+
 using lumora::test::FakeRequest;
 using lumora::test::FakeResponse;
 using lumora::test::FakeService;
@@ -78,6 +80,8 @@ class Setup : public QObject
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        // As the program's entry does, for the media engine behind the player page.
+        std::setlocale(LC_NUMERIC, "C");
         engine->addImportPath(QStringLiteral("qrc:/"));
         lu::registerImageProviders(engine);
         m_fixture = new Fixture;

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QJSEngine>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
@@ -21,12 +20,8 @@
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
 
-#include <type_traits>
 
 namespace lu {
-
-// Qt 6.4 builds a singleton with its default constructor when it has one, ignoring create().
-static_assert(!std::is_default_constructible_v<ImageCache>);
 
 ImageCache &ImageCache::instance()
 {
@@ -36,13 +31,6 @@ ImageCache &ImageCache::instance()
         return c;
     }();
     return *cache;
-}
-
-ImageCache *ImageCache::create(QQmlEngine *, QJSEngine *)
-{
-    ImageCache *c = &instance();
-    QJSEngine::setObjectOwnership(c, QJSEngine::CppOwnership);
-    return c;
 }
 
 ImageCache::ImageCache(std::optional<QString> folder, QObject *parent) : QObject(parent), m_folder(std::move(folder)) {}
@@ -88,7 +76,6 @@ QCoro::Task<std::optional<QString>> ImageCache::fetch(QString url)
     auto pending = std::make_shared<ImageDownload>();
     m_pending.insert(url, pending);
     QPointer<ImageCache> self(this);
-    // Through a local: GCC 12 mishandles assigning a co_await result straight into a member.
     std::optional<QString> result = co_await download(url, path);
     pending->result = result;
     pending->done = true;

@@ -1,6 +1,8 @@
 // Network images downloaded once and kept on disk; Qt Quick decodes the files off the UI thread at the size shown.
 #pragma once
 
+#include "core/holders.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -45,7 +47,7 @@ public:
     static constexpr std::chrono::milliseconds kDownloadDeadline{60000};
 
     static ImageCache &instance();
-    static ImageCache *create(QQmlEngine *, QJSEngine *);
+    static ImageCache *create(QQmlEngine *, QJSEngine *) { return qmlSingleton<ImageCache>(); }
     // folder: where downloaded images live (tests); default the user's cache folder + "/images".
     // No default constructor: QML must reach the shared instance through create().
     explicit ImageCache(std::optional<QString> folder, QObject *parent = nullptr);

@@ -15,8 +15,7 @@ QString TokenStore::storageKey()
     return QStringLiteral("lu_auth_token");
 }
 
-// A fresh store per call, so a service name set after start-up (tests) is honoured. The store is a named
-// local, not a temporary: GCC 12 mishandles temporaries that live across a co_await in a condition.
+// A fresh store per call, so a service name set after start-up (tests) is honoured.
 QCoro::Task<std::optional<QString>> TokenStore::read()
 {
     const SecureStore store;

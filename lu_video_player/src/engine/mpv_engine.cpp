@@ -95,7 +95,7 @@ QByteArray mpvTarget(const QUrl &url)
     return url.toString(QUrl::FullyEncoded).toUtf8();
 }
 
-// Argument lists are built outside the coroutines: GCC 12 miscompiles braced lists of temporaries inside them.
+// Argument lists are built outside the coroutines (the coroutine rule in the README).
 QStringList loadfileArgs(const QUrl &media)
 {
     return {QStringLiteral("loadfile"), QString::fromUtf8(mpvTarget(media)), QStringLiteral("replace")};
@@ -120,8 +120,8 @@ struct MpvEngine::Pending {
     std::coroutine_handle<> waiter;
 };
 
-// Holds no owning pointer and never throws from await_resume: GCC 12 destroys a co_await operand twice when
-// await_resume throws, so the waiting coroutine keeps the Pending alive in a named local and raises the error itself.
+// Holds no owning pointer and never throws from await_resume (the coroutine rule in the README): the waiting
+// coroutine keeps the Pending alive in a named local and raises the error itself.
 struct MpvEngine::Awaiter {
     Pending *pending;
     bool await_ready() const noexcept { return pending->done; }

@@ -44,8 +44,7 @@ struct PlaybackSession::OneShot {
         if (auto handle = std::exchange(waiter, {}))
             handle.resume();
     }
-    // Awaited through a plain pointer: the coroutine machinery may copy what is awaited, and GCC 12 can destroy
-    // an awaited temporary twice, so nothing owning goes into a co_await expression.
+    // Awaited through a plain pointer: nothing owning in an awaiter (the coroutine rule in the README).
     struct Awaiter {
         OneShot *shot;
         bool await_ready() const noexcept { return shot->fired; }

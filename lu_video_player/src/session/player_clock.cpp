@@ -7,7 +7,7 @@
 
 namespace lu {
 
-// Only trivially destructible members: GCC 12 can destroy an awaited temporary twice.
+// Only trivially destructible members (the coroutine rule in the README).
 struct PlayerClock::DelayAwaiter {
     PlayerClock *clock;
     int ms;
