@@ -1,0 +1,120 @@
+// A keyring that stays locked, its password prompt open and never answered: the program still starts, draws
+// and closes. Runs in a D-Bus session of its own (see CMakeLists.txt) with a keyring daemon of its own.
+#include "core/secure_store.h"
+#include "providers/theme_provider.h"
+#include "await.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using lumora::test::await;
+
+namespace {
+
+const QString kProgram = QStringLiteral(LUMORA_PROGRAM);
+const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
+const QString kLogin = QStringLiteral("/org/freedesktop/secrets/collection/login");
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+bool loginLocked()
+{
+    QDBusInterface props(kSecrets, kLogin, QStringLiteral("org.freedesktop.DBus.Properties"));
+    const QDBusReply<QDBusVariant> reply = props.call(QStringLiteral("Get"), QStringLiteral("org.freedesktop.Secret.Collection"),
+                                                      QStringLiteral("Locked"));
+    return reply.isValid() && reply.value().variant().toBool();
+}
+
+} // namespace
+
+class LockedKeyringTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QProcess m_daemon;
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X display for the password prompt (scripts/test provides one)");
+        QVERIFY(QFile::exists(kProgram));
+        // Everything the keyring keeps stays in this test's folders.
+        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString dir = m_home.filePath(QString::fromLatin1(name));
+            QVERIFY(QDir().mkpath(dir));
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            qputenv(name, dir.toUtf8());
+        }
+        QVERIFY2(!QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecrets),
+                 "this test needs a session bus of its own");
+        m_daemon.start(QStringLiteral("gnome-keyring-daemon"),
+                       {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+        QVERIFY(m_daemon.waitForStarted());
+        m_daemon.write("lumora-test");
+        m_daemon.closeWriteChannel();
+        QVERIFY(waitFor([] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecrets).value(); }, 10000));
+    }
+
+    void cleanupTestCase()
+    {
+        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-f"), QStringLiteral("gcr-prompter")});
+        m_daemon.terminate();
+        m_daemon.waitForFinished(5000);
+    }
+
+    void startsWhileTheKeyringWaitsForItsPassword()
+    {
+        // A theme stored while the keyring was open: reading it back now needs the password.
+        QVERIFY(await(lu::SecureStore().write(lu::ThemeProvider::storageKey(), QStringLiteral("light"))));
+        QDBusInterface service(kSecrets, QStringLiteral("/org/freedesktop/secrets"),
+                               QStringLiteral("org.freedesktop.Secret.Service"));
+        const QDBusMessage locked = service.call(QStringLiteral("Lock"),
+                                                 QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(kLogin)}));
+        QVERIFY2(locked.type() == QDBusMessage::ReplyMessage, qPrintable(locked.errorMessage()));
+        QVERIFY(loginLocked());
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("LUMORA_FIRST_FRAME_MARK"), QStringLiteral("1"));
+        env.insert(QStringLiteral("LUMORA_CLOSE_AFTER_MS"), QStringLiteral("3000"));
+        QProcess client;
+        client.setProcessEnvironment(env);
+        client.start(kProgram, {QStringLiteral("--api-base"), QStringLiteral("http://127.0.0.1:9/api/v1")});
+        QByteArray out;
+        QVERIFY(waitFor([&] {
+            out += client.readAllStandardOutput();
+            return out.contains("first-frame") || client.state() == QProcess::NotRunning;
+        }, 60000));
+        QVERIFY2(out.contains("first-frame"), client.readAllStandardError().constData());
+
+        // The client did ask: the keyring's password prompt is open, and nobody answers it.
+        QVERIFY(waitFor([] { return QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), QStringLiteral("gcr-prompter")}) == 0; }, 10000));
+        QVERIFY(loginLocked());
+
+        QVERIFY(client.waitForFinished(30000));
+        QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(LockedKeyringTest)
+#include "locked_keyring_test.moc"
