@@ -144,20 +144,20 @@ private Q_SLOTS:
     // other texts' rows.
     void postersKeepEveryLineWhole_data()
     {
-        QTest::addColumn<ImageSpec>("spec");
-        for (const ImageSpec &spec : hardTitles())
-            QTest::newRow(qPrintable(spec.name)) << spec;
+        QTest::addColumn<ImageSpec>("art");
+        for (const ImageSpec &art : hardTitles())
+            QTest::newRow(qPrintable(art.name)) << art;
     }
 
     void postersKeepEveryLineWhole()
     {
-        QFETCH(ImageSpec, spec);
+        QFETCH(ImageSpec, art);
         QTemporaryDir scratch;
         Images images(qEnvironmentVariable("LUMORA_SCREENSHOT_DIR", scratch.path()), 42);
         // Saved for a look when LUMORA_SCREENSHOT_DIR is set.
-        QVERIFY(images.get(spec));
+        QVERIFY(images.get(art));
 
-        const QSize size = Images::sizeOf(spec.kind);
+        const QSize size = Images::sizeOf(art.kind);
         const int pad = size.height();
         // The rows a block inks on a canvas with room all round, in picture coordinates.
         auto inkRows = [&](const TextBlock &block) -> std::pair<int, int> {
@@ -182,12 +182,12 @@ private Q_SLOTS:
             return {top, bottom};
         };
 
-        const QList<TextBlock> blocks = images.layoutText(spec);
-        QCOMPARE(blocks.size(), spec.caption.en.isEmpty() ? 2 : 3);
+        const QList<TextBlock> blocks = images.layoutText(art);
+        QCOMPARE(blocks.size(), art.caption.en.isEmpty() ? 2 : 3);
         // Every word is shown, or the title ends in an ellipsis when even the smallest size cannot hold it.
         QString shown = blocks[0].text;
         shown.replace(u'\n', u' ');
-        QVERIFY2(shown == spec.title.fa || (shown.endsWith(QChar(0x2026)) && spec.name == u"elided.jpg"), qPrintable(shown));
+        QVERIFY2(shown == art.title.fa || (shown.endsWith(QChar(0x2026)) && art.name == u"elided.jpg"), qPrintable(shown));
         QList<std::pair<int, int>> rows;
         for (const TextBlock &block : blocks) {
             const auto drawn = inkRows(block);
