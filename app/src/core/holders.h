@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <concepts>
 #include <functional>
 #include <type_traits>
 
