@@ -5,6 +5,7 @@
 #include "core/localization.h"
 #include "core/system_color_scheme.h"
 #include "core/theme.h"
+#include "providers/auth_provider.h"
 #include "providers/home_provider.h"
 #include "providers/theme_provider.h"
 
@@ -29,6 +30,7 @@ const std::vector<LumoraApp::Holder> &LumoraApp::holders()
 {
     static const std::vector<Holder> table{
         entry<ThemeProvider>(1, [](ThemeProvider *p) { p->load(); }),
+        entry<AuthProvider>(2, [](AuthProvider *p) { p->bootstrap(); }),
         entry<HomeProvider>(3, [](HomeProvider *p) { p->load(); }),
     };
     return table;

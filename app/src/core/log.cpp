@@ -8,5 +8,6 @@ Q_LOGGING_CATEGORY(lcStore, "lumora.store", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcHome, "lumora.home", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcNav, "lumora.nav", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcApp, "lumora.app", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcAuth, "lumora.auth", QtWarningMsg)
 
 } // namespace lu

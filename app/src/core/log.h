@@ -12,5 +12,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcStore)    // lumora.store: keyring, JSON cache, loc
 Q_DECLARE_LOGGING_CATEGORY(lcHome)     // lumora.home: the home feed
 Q_DECLARE_LOGGING_CATEGORY(lcNav)      // lumora.nav: routes and the navigator
 Q_DECLARE_LOGGING_CATEGORY(lcApp)      // lumora.app: start-up, theme, language
+Q_DECLARE_LOGGING_CATEGORY(lcAuth)     // lumora.auth: the session (never its token)
 
 } // namespace lu
