@@ -419,14 +419,29 @@ private slots:
         m_service->on("GET", api("/me/favorites"), FakeResponse::json(body, status));
         QSignalSpy changed(&provider, &AuthProvider::changed);
 
-        for (int i = 0; i < 2; ++i)
-            QVERIFY_THROWS_EXCEPTION(ApiError, await(ApiClient::instance().getJson(QStringLiteral("/me/favorites"))));
+        // Two requests out at once with the token: both are refused, the session ends once.
+        int failed = 0;
+        auto request = [&]() -> QCoro::Task<> {
+            try {
+                co_await ApiClient::instance().getJson(QStringLiteral("/me/favorites"));
+            } catch (const ApiError &) {
+                ++failed;
+            }
+        };
+        auto first = request();
+        auto second = request();
+        QTRY_COMPARE(failed, 2);
+        QCOMPARE(m_service->requests().last().header("Authorization"), QByteArray("Bearer session-token"));
         QCOMPARE(provider.status(), Status::unauthenticated);
         QCOMPARE(provider.blocked(), blocked);
         QVERIFY(!provider.user());
         QVERIFY(!ApiClient::instance().hasToken());
-        QCOMPARE(changed.count(), 1);   // the second answer went out without a token
+        QCOMPARE(changed.count(), 1);
         QTRY_VERIFY(!storedToken());
+        // A further report once signed out changes nothing, not even what ended the session.
+        provider.onSessionInvalid(!blocked);
+        QCOMPARE(provider.blocked(), blocked);
+        QCOMPARE(changed.count(), 1);
     }
 
     // A refusal that arrives for a token already replaced (signed out and in again) leaves the new session alone.
@@ -454,6 +469,22 @@ private slots:
         QCOMPARE(provider.status(), Status::authenticated);
         QCOMPARE(storedToken(), std::optional(QStringLiteral("second-token")));
         QVERIFY(ApiClient::instance().hasToken());
+    }
+
+    // Signing in while a slow launch check is out: the check's failure, arriving later, does not undo it.
+    void signInDuringTheLaunchCheckStands()
+    {
+        await(TokenStore::instance().write(QStringLiteral("stored-token")));
+        m_service->on("GET", api("/auth/me"), FakeResponse::json("{}", 503).withDelay(400));
+        AuthProvider provider(nullptr);
+        auto launch = provider.bootstrap();
+        QVERIFY(m_service->waitForRequests(1));
+        signIn(provider, "new-token");
+        await(std::move(launch));
+        QCOMPARE(provider.status(), Status::authenticated);
+        QVERIFY(!provider.checkPending());
+        QVERIFY(ApiClient::instance().hasToken());
+        QCOMPARE(storedToken(), std::optional(QStringLiteral("new-token")));
     }
 
     void profileUpdate_data()
