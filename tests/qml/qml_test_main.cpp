@@ -5,6 +5,7 @@
 #include "core/localization.h"
 #include "core/navigator.h"
 #include "models/media_item.h"
+#include "providers/auth_provider.h"
 #include "fake_service.h"
 
 #include <QBuffer>
@@ -68,6 +69,15 @@ public:
     Q_INVOKABLE QString screenshotDir() const { return qEnvironmentVariable("LUMORA_SCREENSHOT_DIR"); }
     Q_INVOKABLE QString serviceUrl(const QString &path) const { return service.url(path).toString(); }
     Q_INVOKABLE QString routePage(const QString &name) const { return lu::Routes::page(name).toString(); }
+    Q_INVOKABLE int requestsTo(const QString &path) const
+    {
+        int n = 0;
+        for (const FakeRequest &r : service.requests())
+            n += r.path == path ? 1 : 0;
+        return n;
+    }
+    // Asks the service for the signed-in account again, as any page might.
+    Q_INVOKABLE void refreshUser() const { lu::holder<lu::AuthProvider>()->refreshUser(); }
     Q_INVOKABLE QString imageUrl(int id) const
     {
         return service.url(QStringLiteral("/img/%1.png").arg(id)).toString();
@@ -129,6 +139,21 @@ public slots:
             }
             return FakeResponse::json(QStringLiteral("{\"featured\":%1,\"rails\":[%2]}").arg(item(1), rails).toUtf8());
         });
+        // Sign-in: the address says how the service answers; "slow" addresses take a moment.
+        s.on("POST", QStringLiteral("/api/v1/auth/login"), [](const FakeRequest &r) {
+            const auto body = boost::json::parse(std::string_view(r.body.constData(), std::size_t(r.body.size())));
+            const std::string email(body.as_object().at("email").as_string());
+            if (email.starts_with("wrong"))
+                return FakeResponse::json("{\"message\":\"Invalid\",\"errors\":{\"email\":[\"These credentials "
+                                          "do not match.\"]}}",
+                                          422);
+            const QByteArray user = "{\"id\":1,\"name\":\"Sara\",\"email\":\"" + QByteArray::fromStdString(email) + "\"}";
+            return FakeResponse::json("{\"token\":\"qml-test-token\",\"user\":" + user + "}")
+                .withDelay(email.starts_with("slow") ? 600 : 0);
+        });
+        // The account is blocked as soon as it asks who it is.
+        s.on("GET", QStringLiteral("/api/v1/auth/me"), FakeResponse::json("{\"code\":\"account_blocked\"}", 403));
+        s.on("POST", QStringLiteral("/api/v1/auth/logout"), FakeResponse::json("{}"));
         lu::ApiClient::instance().setBaseUrl(s.url(QStringLiteral("/api/v1")));
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture);
 

@@ -13,13 +13,10 @@ Item {
         id: shell
     }
     // The shell inside a navigator of its own, as the window has it.
-    StackView {
+    PageStack {
         id: nav
         anchors.fill: parent
         initialItem: shell
-        function pushPage(page, properties) { return nav.push(page, properties || {}) }
-        function popPage() { return nav.depth > 1 ? nav.pop() : null }
-        Component.onCompleted: Navigator.attach(nav)
     }
     Component {
         id: topBar

@@ -16,6 +16,16 @@ const QHash<QString, QString> &table()
     static const QHash<QString, QString> routes{
         {QString::fromLatin1(Routes::player), QStringLiteral("screens/player/PlayerPage.qml")},
         {QString::fromLatin1(Routes::placeholder), QStringLiteral("screens/shell/PlaceholderPage.qml")},
+        {QString::fromLatin1(Routes::login), QStringLiteral("screens/auth/LoginScreen.qml")},
+        {QString::fromLatin1(Routes::registration), QStringLiteral("screens/auth/RegisterScreen.qml")},
+        {QString::fromLatin1(Routes::verify), QStringLiteral("screens/auth/VerifyScreen.qml")},
+        {QString::fromLatin1(Routes::forgotPassword), QStringLiteral("screens/auth/ForgotPasswordScreen.qml")},
+        {QString::fromLatin1(Routes::resetPassword), QStringLiteral("screens/auth/ResetPasswordScreen.qml")},
+        {QString::fromLatin1(Routes::profileEdit), QStringLiteral("screens/account/ProfileEditScreen.qml")},
+        {QString::fromLatin1(Routes::subscription), QStringLiteral("screens/shell/PlaceholderPage.qml")},
+        {QString::fromLatin1(Routes::transactions), QStringLiteral("screens/shell/PlaceholderPage.qml")},
+        {QString::fromLatin1(Routes::downloads), QStringLiteral("screens/shell/PlaceholderPage.qml")},
+        {QString::fromLatin1(Routes::tickets), QStringLiteral("screens/shell/PlaceholderPage.qml")},
     };
     return routes;
 }
@@ -50,6 +60,16 @@ void NavigatorKey::attach(QQuickItem *stackView)
 
 bool NavigatorKey::open(const QString &route, const QVariantMap &inputs)
 {
+    return show("pushPage", route, inputs);
+}
+
+bool NavigatorKey::replace(const QString &route, const QVariantMap &inputs)
+{
+    return show("replacePage", route, inputs);
+}
+
+bool NavigatorKey::show(const char *method, const QString &route, const QVariantMap &inputs)
+{
     const QUrl page = Routes::page(route);
     if (page.isEmpty()) {
         qCWarning(lcNav) << "no route named" << route;
@@ -57,9 +77,9 @@ bool NavigatorKey::open(const QString &route, const QVariantMap &inputs)
     }
     if (!m_stack)
         return false;
-    qCDebug(lcNav) << "open" << route;
+    qCDebug(lcNav) << method << route;
     QVariant result;
-    return QMetaObject::invokeMethod(m_stack, "pushPage", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, page),
+    return QMetaObject::invokeMethod(m_stack, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, page),
                                      Q_ARG(QVariant, inputs));
 }
 
@@ -69,6 +89,14 @@ bool NavigatorKey::pop()
         return false;
     QVariant result;
     return QMetaObject::invokeMethod(m_stack, "popPage", Q_RETURN_ARG(QVariant, result));
+}
+
+bool NavigatorKey::popToRoot()
+{
+    if (!m_stack)
+        return false;
+    QVariant result;
+    return QMetaObject::invokeMethod(m_stack, "popToRootPage", Q_RETURN_ARG(QVariant, result));
 }
 
 int NavigatorKey::depth() const

@@ -22,6 +22,17 @@ struct Routes
 {
     static constexpr const char *player = "player";
     static constexpr const char *placeholder = "placeholder";
+    static constexpr const char *login = "login";
+    static constexpr const char *registration = "register";
+    static constexpr const char *verify = "verify";
+    static constexpr const char *forgotPassword = "forgot_password";
+    static constexpr const char *resetPassword = "reset_password";
+    static constexpr const char *profileEdit = "profile_edit";
+    // Pages other features build; until then they open the placeholder with the title they are given.
+    static constexpr const char *subscription = "subscription";
+    static constexpr const char *transactions = "transactions";
+    static constexpr const char *downloads = "downloads";
+    static constexpr const char *tickets = "tickets";
 
     // The page of a route inside the application's module; empty for an unknown name.
     static QUrl page(const QString &name);
@@ -43,12 +54,17 @@ public:
 
     // Pushes the page of a route with its inputs; false for an unknown route or when no navigator is attached.
     Q_INVOKABLE bool open(const QString &route, const QVariantMap &inputs = {});
+    // Swaps the page on top for the page of a route (sign-in and registration trade places this way).
+    Q_INVOKABLE bool replace(const QString &route, const QVariantMap &inputs = {});
     Q_INVOKABLE bool pop();
+    // Closes every page above the first.
+    Q_INVOKABLE bool popToRoot();
     Q_INVOKABLE QStringList routes() const { return Routes::names(); }
     Q_INVOKABLE int depth() const;
 
 private:
     explicit NavigatorKey(QObject *parent) : QObject(parent) {}
+    bool show(const char *method, const QString &route, const QVariantMap &inputs);
     QPointer<QQuickItem> m_stack;
 };
 

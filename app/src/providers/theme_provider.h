@@ -23,6 +23,8 @@ class ThemeProvider : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(Mode mode READ mode NOTIFY changed)
+    // The mode by its stored word ("light", "dark", "system"), for QML.
+    Q_PROPERTY(QString modeName READ currentModeName NOTIFY changed)
 
 public:
     enum class Mode { light, dark, system };
@@ -40,7 +42,8 @@ public:
     QCoro::Task<> load();
     // Applies at once, then stores; a failed write keeps the mode for this run.
     QCoro::Task<> setMode(Mode mode);
-    Q_INVOKABLE void choose(lu::ThemeProvider::Mode mode) { setMode(mode); }
+    Q_INVOKABLE void choose(const QString &name) { setMode(modeFromStored(name)); }
+    QString currentModeName() const { return modeName(m_mode); }
 
     // Only the exact words "light" and "system" mean anything but dark.
     static Mode modeFromStored(const std::optional<QString> &stored);

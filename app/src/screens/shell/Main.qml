@@ -30,19 +30,14 @@ ApplicationWindow {
         id: shell
     }
 
-    StackView {
+    PageStack {
         id: navigator
         anchors.fill: parent
         initialItem: shell
+    }
 
-        function pushPage(page, properties) {
-            return navigator.push(page, properties || {})
-        }
-        function popPage() {
-            return navigator.depth > 1 ? navigator.pop() : null
-        }
-
-        Component.onCompleted: Navigator.attach(navigator)
+    FloatingMessage {
+        objectName: "messageHost"
     }
 
     Shortcut {

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Lumora
 import "../home"
+import "../account"
 
 // The five tabs, each page kept alive while another is shown, and the way out of the application.
 Item {
@@ -27,6 +28,12 @@ Item {
         }
         exitDialog.open()
     }
+
+    // Per-user data follows the session from the first frame on.
+    MainShellState {
+        id: shellState
+    }
+    Component.onCompleted: shellState.start()
 
     function openPage(titleText) {
         Navigator.open("placeholder", { title: titleText })
@@ -52,7 +59,7 @@ Item {
             PlaceholderPage { title: qsTr("nav.categories"); canGoBack: false }
             PlaceholderPage { title: qsTr("nav.genres"); canGoBack: false }
             PlaceholderPage { title: qsTr("nav.search"); canGoBack: false }
-            PlaceholderPage { title: qsTr("nav.account"); canGoBack: false }
+            AccountScreen { }
         }
 
         // Hairline between the pages and the tab bar.
@@ -134,46 +141,13 @@ Item {
         }
     }
 
-    Dialog {
+    ConfirmDialog {
         id: exitDialog
         objectName: "exitDialog"
-        anchors.centerIn: parent
-        modal: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        width: Math.min(380, shell.width - 48)
-        padding: 24
-        background: Rectangle {
-            color: AppTheme.palette.surface
-            radius: 18
-        }
-        contentItem: ColumnLayout {
-            spacing: 12
-            AppText {
-                text: qsTr("common.exit_title")
-                font.pixelSize: 18
-                font.weight: Font.Bold
-            }
-            AppText {
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                text: qsTr("common.exit_message")
-                color: AppTheme.palette.textMuted
-                font.pixelSize: 14
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                Layout.topMargin: 8
-                spacing: 8
-                TextButton {
-                    text: qsTr("common.stay")
-                    color: AppTheme.palette.textMuted
-                    onClicked: exitDialog.close()
-                }
-                FilledButton {
-                    text: qsTr("common.exit")
-                    onClicked: Qt.quit()
-                }
-            }
-        }
+        heading: qsTr("common.exit_title")
+        message: qsTr("common.exit_message")
+        cancelText: qsTr("common.stay")
+        confirmText: qsTr("common.exit")
+        onConfirmed: Qt.quit()
     }
 }

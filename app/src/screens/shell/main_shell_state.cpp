@@ -1,0 +1,44 @@
+#include "main_shell_state.h"
+
+namespace lu {
+
+MainShellState::MainShellState(QObject *parent) : QObject(parent), m_userData(applicationUserData()) {}
+
+MainShellState::~MainShellState()
+{
+    disconnect(m_listener);
+}
+
+QList<UserData> MainShellState::applicationUserData()
+{
+    // The library and the notifications join here when they exist.
+    return {};
+}
+
+void MainShellState::start()
+{
+    if (m_listener)
+        return;
+    if (!m_provider)
+        m_provider = holder<AuthProvider>();
+    m_listener = connect(m_provider, &AuthProvider::changed, this, &MainShellState::syncLibrary);
+    syncLibrary();
+}
+
+void MainShellState::syncLibrary()
+{
+    if (!m_provider)
+        return;
+    const bool signedIn = m_provider->isAuthenticated();
+    for (const UserData &data : m_userData) {
+        const bool loaded = data.loaded && data.loaded();
+        if (signedIn) {
+            if (!loaded)
+                data.load();
+        } else if (loaded || !data.loaded) {
+            data.clear();
+        }
+    }
+}
+
+} // namespace lu

@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Lumora
+
+// A modal sheet that rises from the bottom of the window with rounded top corners: a handle, a title and rows.
+Popup {
+    id: sheet
+    property string title
+    property color sheetColor: AppTheme.palette.surface
+    property color handleColor: AppTheme.palette.divider
+    default property alias rows: rowColumn.data
+
+    parent: Overlay.overlay
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: parent ? Math.min(parent.width, 560) : 560
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    padding: 0
+    topPadding: 0
+    bottomPadding: 12
+
+    enter: Transition {
+        NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; to: sheet.parent ? sheet.parent.height - sheet.height : 0; duration: 200; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 }
+    }
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+
+    background: Rectangle {
+        color: sheet.sheetColor
+        radius: 20
+        // Square bottom corners: only the top is rounded.
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 12
+            Layout.bottomMargin: 12
+            width: 40
+            height: 4
+            radius: 2
+            color: sheet.handleColor
+        }
+        AppText {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.bottomMargin: 8
+            text: sheet.title
+            font.pixelSize: 18
+            font.weight: Font.ExtraBold
+        }
+        ColumnLayout {
+            id: rowColumn
+            Layout.fillWidth: true
+            spacing: 0
+        }
+    }
+}

@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Templates as T
+import Lumora
+
+// A borderless icon button for top bars (icon.name). Its text names it for screen readers and the tooltip.
+T.AbstractButton {
+    id: root
+    property color color: AppTheme.palette.text
+
+    implicitWidth: 40
+    implicitHeight: 40
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Accessible.name: text
+    Keys.onReturnPressed: root.click()
+    Keys.onEnterPressed: root.click()
+
+    background: Rectangle {
+        radius: width / 2
+        color: root.color
+        opacity: root.down ? 0.2 : root.hovered || root.visualFocus ? 0.1 : 0
+    }
+    contentItem: AppIcon {
+        name: root.icon.name
+        size: 24
+        color: root.color
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Templates as T
+import Lumora
+
+// The quieter twin of the red submit button: outlined, same size.
+T.AbstractButton {
+    id: root
+    implicitHeight: label.implicitHeight + 30
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Accessible.name: text
+    Keys.onReturnPressed: root.click()
+    Keys.onEnterPressed: root.click()
+
+    background: Rectangle {
+        radius: 12
+        color: root.down ? Qt.rgba(0.5, 0.5, 0.5, 0.2) : root.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.1) : "transparent"
+        border.width: root.visualFocus ? 2 : 1
+        border.color: root.visualFocus ? AppTheme.palette.text : AppTheme.palette.divider
+    }
+    contentItem: AppText {
+        id: label
+        text: root.text
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        font.pixelSize: 16
+        font.weight: Font.Bold
+    }
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+}
