@@ -205,6 +205,31 @@ private slots:
         QVERIFY(reply->readAll().contains("demo@lumora.local"));
         reply->deleteLater();
 
+        // Signing out from the account tab: the entry at the end of the list, in red.
+        xdotool({QStringLiteral("mousemove"), QString::number(kWindowX + 640), QString::number(kWindowY + 400)});
+        for (int i = 0; i < 6; ++i)
+            xdotool({QStringLiteral("click"), QStringLiteral("5")});
+        QRect signOut;
+        QVERIFY2(waitForScreen(QStringLiteral("scrolled"), [&](const QImage &shot) {
+                     signOut = redBox(shot, QRect(200, 450, 880, 200));
+                     return signOut.width() > 40;
+                 }),
+                 "the sign-out entry");
+        click(signOut.center());
+        QVERIFY2(waitForScreen(QStringLiteral("signed-out"), [](const QImage &shot) {
+                     // The guest's sign-in button, in the middle of the page.
+                     const QRect button = redBox(shot, QRect(400, 380, 480, 120));
+                     return button.width() > 300 && button.height() > 30;
+                 }),
+                 "the guest view after signing out");
+        keepScreenshot(QStringLiteral("signed-out"));
+        // The service no longer accepts the token, and the keyring no longer holds it.
+        QTRY_VERIFY_WITH_TIMEOUT(!await(lu::TokenStore::instance().read()).has_value(), 10000);
+        reply = net.get(request);
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+        reply->deleteLater();
+
         // Nowhere else: the client's files, the keyring's files (encrypted), the client's and the service's logs.
         m_client.terminate();
         QVERIFY(m_client.waitForFinished(15000));

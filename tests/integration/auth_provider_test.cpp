@@ -554,6 +554,8 @@ private slots:
         QCOMPARE(request.path, api("/auth/logout"));
         QCOMPARE(request.header("Authorization"), QByteArray("Bearer session-token"));
         QVERIFY(request.body.isEmpty());
+        // Servers may refuse a POST that does not state its length.
+        QCOMPARE(request.header("Content-Length"), QByteArray("0"));
         QCOMPARE(provider.status(), Status::unauthenticated);
     }
 };

@@ -116,7 +116,9 @@ QCoro::Task<json::object> ApiClient::send(QByteArray method, QString path, Query
     } else if (method == "GET") {
         raw = network().get(request);
     } else {
-        raw = network().sendCustomRequest(request, method);
+        // An empty body still says so: servers may refuse a POST without a length (411, or 400).
+        request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        raw = network().sendCustomRequest(request, method, QByteArray());
     }
     const ReplyPtr reply(raw);
 

@@ -6,4 +6,6 @@ Text {
     color: AppTheme.palette.text
     font.family: AppTheme.fontFamily
     textFormat: Text.PlainText
+    // The interface's start, not the text's own script: a Latin title in a Persian page lines up with the rest.
+    horizontalAlignment: Text.AlignLeft
 }

@@ -5,6 +5,8 @@ import Lumora
 Item {
     id: host
     property int duration: 4000
+    // Space kept free under the message (the tab bar on the first page).
+    property real bottomInset: 88
     readonly property bool showing: bubble.opacity > 0
     readonly property alias text: label.text
 
@@ -29,7 +31,7 @@ Item {
     Rectangle {
         id: bubble
         objectName: "floatingMessage"
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 88 }
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: host.bottomInset }
         width: Math.min(host.width - 48, Math.max(280, label.implicitWidth + 40))
         height: label.implicitHeight + 28
         radius: 10

@@ -50,13 +50,15 @@ T.AbstractButton {
         }
         AppText {
             Layout.fillWidth: true
+            // Start-aligned whatever script the name is written in.
+            horizontalAlignment: Text.AlignLeft
             text: row.text
             font.pixelSize: 15
             font.weight: row.current ? Font.DemiBold : Font.Normal
         }
         AppIcon {
             Layout.rightMargin: 20
-            visible: row.current
+            opacity: row.current ? 1 : 0
             name: "check_circle"
             color: AppTheme.primary
         }

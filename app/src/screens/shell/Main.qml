@@ -38,6 +38,7 @@ ApplicationWindow {
 
     FloatingMessage {
         objectName: "messageHost"
+        bottomInset: navigator.depth > 1 ? 32 : 88
     }
 
     Shortcut {
