@@ -165,6 +165,8 @@ public slots:
         lu::Localization::setInstance(m_l10n);
         // The root whose state holders the pages share.
         m_root = new lu::LumoraApp;
+        // As at start-up: the theme and the request language follow the preferences.
+        m_root->start();
     }
     void cleanupTestCase()
     {

@@ -9,6 +9,9 @@ Item {
     id: root
     objectName: "accountScreen"
     readonly property bool signedIn: AuthProvider.isAuthenticated && AuthProvider.user !== undefined
+    readonly property alias appearanceSheet: appearance
+    readonly property alias languageSheet: language
+    readonly property alias clearCacheDialog: clearDialog
 
     function showAppearance() { appearance.open() }
     function showLanguage() { language.open() }

@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Lumora
+import "qrc:/Lumora/screens/account"
+
+// The account tab as a visitor sees it, and its two preference sheets and the cache dialog.
+Item {
+    id: root
+    width: 900
+    height: 700
+
+    PageStack {
+        id: nav
+        anchors.fill: parent
+        initialItem: AccountScreen { id: account }
+    }
+    FloatingMessage {
+        id: messages
+        duration: 60000
+    }
+
+    TestCase {
+        name: "Account"
+        when: windowShown
+
+        function findChild(item, name) {
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findChild(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function init() {
+            if (AuthProvider.isAuthenticated) {
+                AuthProvider.signOut()
+                tryVerify(() => !AuthProvider.isAuthenticated)
+            }
+            nav.pop(null, StackView.Immediate)
+        }
+
+        // A visitor is invited to sign in or register, each opening its page on top.
+        function test_guestOpensSignInAndRegistration_data() {
+            return [
+                { tag: "sign in", button: "guestSignIn", page: "loginScreen" },
+                { tag: "sign up", button: "guestSignUp", page: "registerScreen" }
+            ]
+        }
+        function test_guestOpensSignInAndRegistration(data) {
+            tryVerify(() => findChild(account, "guestView") !== null)
+            mouseClick(findChild(account, data.button))
+            tryVerify(() => nav.depth === 2 && !nav.busy)
+            compare(nav.currentItem.objectName, data.page)
+        }
+
+        // The current choice carries the check; a choice applies and closes the sheet.
+        function test_appearanceSheet() {
+            const before = ThemeProvider.modeName
+            mouseClick(findChild(account, "appearanceButton"))
+            const sheet = account.appearanceSheet
+            tryVerify(() => sheet.opened)
+            const light = findChild(sheet.contentItem, "theme_light_mode")
+            mouseClick(light)
+            tryVerify(() => !sheet.visible)
+            compare(ThemeProvider.modeName, "light")
+            verify(!AppTheme.isDark)
+            ThemeProvider.choose(before)
+        }
+
+        // Choosing the language already in use closes the sheet and changes nothing; another one switches.
+        function test_languageSheet() {
+            compare(L10n.language, "en")
+            account.showLanguage()
+            const sheet = account.languageSheet
+            tryVerify(() => sheet.opened)
+            const english = findChild(sheet.contentItem, "language_en")
+            verify(english.current)
+            mouseClick(english)
+            tryVerify(() => !sheet.visible)
+            compare(L10n.language, "en")
+
+            account.showLanguage()
+            tryVerify(() => sheet.opened)
+            mouseClick(findChild(sheet.contentItem, "language_tr"))
+            tryVerify(() => !sheet.visible)
+            compare(L10n.language, "tr")
+            L10n.setLanguage("en")
+        }
+
+        // Clearing the caches asks first; confirming reports success in the green message.
+        function test_clearCacheAsksThenReports() {
+            const dialog = account.clearCacheDialog
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            mouseClick(findChild(dialog.contentItem, "cancelButton"))
+            tryVerify(() => !dialog.visible)
+            wait(100)
+            verify(messages.text !== "Cache cleared")
+
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            mouseClick(findChild(dialog.contentItem, "confirmButton"))
+            tryCompare(messages, "text", "Cache cleared")
+            compare(Messages.background, Qt.color("#2E7D32"))
+        }
+    }
+}
