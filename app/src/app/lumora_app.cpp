@@ -7,6 +7,7 @@
 #include "core/theme.h"
 #include "providers/auth_provider.h"
 #include "providers/home_provider.h"
+#include "providers/library_provider.h"
 #include "providers/theme_provider.h"
 
 
@@ -32,6 +33,8 @@ const std::vector<LumoraApp::Holder> &LumoraApp::holders()
         entry<ThemeProvider>(1, [](ThemeProvider *p) { p->load(); }),
         entry<AuthProvider>(2, [](AuthProvider *p) { p->bootstrap(); }),
         entry<HomeProvider>(3, [](HomeProvider *p) { p->load(); }),
+        // Constructing it reads the watched marks; the shell loads the lists once someone is signed in.
+        entry<LibraryProvider>(4, nullptr),
     };
     return table;
 }

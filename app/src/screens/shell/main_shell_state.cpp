@@ -1,5 +1,7 @@
 #include "main_shell_state.h"
 
+#include "providers/library_provider.h"
+
 namespace lu {
 
 MainShellState::MainShellState(QObject *parent) : QObject(parent), m_userData(applicationUserData()) {}
@@ -11,8 +13,13 @@ MainShellState::~MainShellState()
 
 QList<UserData> MainShellState::applicationUserData()
 {
-    // The library and the notifications join here when they exist.
-    return {};
+    // Looked up when used, not here: the shell may exist before the root does (tests).
+    // The notifications join here when they exist.
+    return {
+        UserData{[] { return holder<LibraryProvider>()->loaded(); },
+                 [] { holder<LibraryProvider>()->load(); },
+                 [] { holder<LibraryProvider>()->clear(); }},
+    };
 }
 
 void MainShellState::start()
