@@ -55,23 +55,33 @@ Item {
             compare(shell.index, 0)
         }
 
-        function test_bannerPlayOpensThePlayer() {
+        // The banner plays through the title page's path: a free title plays, a paid one asks a visitor to subscribe.
+        function test_bannerPlayGoesThroughTheGate() {
             const home = findChild(shell, "homeScreen")
-            home.play("http://127.0.0.1:9/featured.mp4", "Featured")
+            home.playItem(fixture.mediaItem('{"id":501,"type":"movie","title":"Free one","is_free":true,'
+                                            + '"video_url":"http://127.0.0.1:9/featured.mp4"}'))
             tryCompare(nav, "depth", 2)
             const page = nav.currentItem
             compare(page.source, "http://127.0.0.1:9/featured.mp4")
-            compare(page.title, "Featured")
+            compare(page.title, "Free one")
             compare(page.startPosition, 0)
             verify(!page.hasNext)
+            verify(!page.reportsProgress)
             // Nothing listens on port 9: the page ends on its error view.
             tryVerify(() => page.player.session.hasError, 15000)
             nav.pop(null, StackView.Immediate)
             compare(nav.depth, 1)
+
+            home.playItem(fixture.mediaItem('{"id":502,"type":"movie","title":"Paid one","is_free":false,'
+                                            + '"video_url":"http://127.0.0.1:9/paid.mp4"}'))
+            tryCompare(nav, "depth", 2)
+            verify(nav.currentItem.source === undefined)
+            compare(nav.currentItem.title, qsTr("subscription.title"))
+            nav.pop(null, StackView.Immediate)
         }
 
         // The home comes back exactly where it was left, so the next click lands where the person aims.
-        function test_homeKeepsItsPlaceAcrossThePlayer() {
+        function test_homeKeepsItsPlaceAcrossAPage() {
             shell.index = 0
             const list = findChild(shell, "homeList")
             tryVerify(() => list.visible && list.count > 0, 10000)
@@ -79,9 +89,9 @@ Item {
             list.contentY = list.originY + 350
             const before = list.contentY
             waitForRendering(shell)
-            // Play from the banner, as a person would: its play button.
+            // Open the banner's title, as a person would: its more-info button.
             const banner = findChild(shell, "featuredBanner")
-            banner.play("http://127.0.0.1:9/1.mp4", "Title 1")
+            banner.moreInfo(banner.item)
             tryCompare(nav, "depth", 2)
             tryVerify(() => !nav.busy)
             tryVerify(() => !shell.visible)

@@ -22,6 +22,7 @@ const QHash<QString, QString> &table()
         {QString::fromLatin1(Routes::forgotPassword), QStringLiteral("screens/auth/ForgotPasswordScreen.qml")},
         {QString::fromLatin1(Routes::resetPassword), QStringLiteral("screens/auth/ResetPasswordScreen.qml")},
         {QString::fromLatin1(Routes::profileEdit), QStringLiteral("screens/account/ProfileEditScreen.qml")},
+        {QString::fromLatin1(Routes::detail), QStringLiteral("screens/detail/DetailScreen.qml")},
         {QString::fromLatin1(Routes::subscription), QStringLiteral("screens/shell/PlaceholderPage.qml")},
         {QString::fromLatin1(Routes::transactions), QStringLiteral("screens/shell/PlaceholderPage.qml")},
         {QString::fromLatin1(Routes::downloads), QStringLiteral("screens/shell/PlaceholderPage.qml")},
@@ -60,27 +61,34 @@ void NavigatorKey::attach(QQuickItem *stackView)
 
 bool NavigatorKey::open(const QString &route, const QVariantMap &inputs)
 {
+    return show("pushPage", route, inputs) != nullptr;
+}
+
+QObject *NavigatorKey::push(const QString &route, const QVariantMap &inputs)
+{
     return show("pushPage", route, inputs);
 }
 
 bool NavigatorKey::replace(const QString &route, const QVariantMap &inputs)
 {
-    return show("replacePage", route, inputs);
+    return show("replacePage", route, inputs) != nullptr;
 }
 
-bool NavigatorKey::show(const char *method, const QString &route, const QVariantMap &inputs)
+QObject *NavigatorKey::show(const char *method, const QString &route, const QVariantMap &inputs)
 {
     const QUrl page = Routes::page(route);
     if (page.isEmpty()) {
         qCWarning(lcNav) << "no route named" << route;
-        return false;
+        return nullptr;
     }
     if (!m_stack)
-        return false;
+        return nullptr;
     qCDebug(lcNav) << method << route;
     QVariant result;
-    return QMetaObject::invokeMethod(m_stack, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, page),
-                                     Q_ARG(QVariant, inputs));
+    if (!QMetaObject::invokeMethod(m_stack, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, page),
+                                   Q_ARG(QVariant, inputs)))
+        return nullptr;
+    return result.value<QObject *>();
 }
 
 bool NavigatorKey::pop()
@@ -97,6 +105,20 @@ bool NavigatorKey::popToRoot()
         return false;
     QVariant result;
     return QMetaObject::invokeMethod(m_stack, "popToRootPage", Q_RETURN_ARG(QVariant, result));
+}
+
+void NavigatorKey::markOrigin(const QString &tag, const QRectF &sceneRect, const QString &image)
+{
+    m_originTag = tag;
+    m_origin = {{QStringLiteral("rect"), sceneRect}, {QStringLiteral("image"), image}};
+}
+
+QVariantMap NavigatorKey::takeOrigin(const QString &tag)
+{
+    if (tag.isEmpty() || tag != m_originTag)
+        return {};
+    m_originTag.clear();
+    return std::exchange(m_origin, {});
 }
 
 int NavigatorKey::depth() const

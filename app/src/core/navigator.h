@@ -28,6 +28,7 @@ struct Routes
     static constexpr const char *forgotPassword = "forgot_password";
     static constexpr const char *resetPassword = "reset_password";
     static constexpr const char *profileEdit = "profile_edit";
+    static constexpr const char *detail = "detail";
     // Pages other features build; until then they open the placeholder with the title they are given.
     static constexpr const char *subscription = "subscription";
     static constexpr const char *transactions = "transactions";
@@ -54,6 +55,8 @@ public:
 
     // Pushes the page of a route with its inputs; false for an unknown route or when no navigator is attached.
     Q_INVOKABLE bool open(const QString &route, const QVariantMap &inputs = {});
+    // The same, handing back the page that was pushed (null when none was), for code that follows the page.
+    QObject *push(const QString &route, const QVariantMap &inputs = {});
     // Swaps the page on top for the page of a route (sign-in and registration trade places this way).
     Q_INVOKABLE bool replace(const QString &route, const QVariantMap &inputs = {});
     Q_INVOKABLE bool pop();
@@ -62,10 +65,17 @@ public:
     Q_INVOKABLE QStringList routes() const { return Routes::names(); }
     Q_INVOKABLE int depth() const;
 
+    // Shared-element hand-over: a poster records where it was on screen under its tag before it opens a page, and
+    // the page that shows the same tag takes it to fly the picture into place. A record is taken once.
+    Q_INVOKABLE void markOrigin(const QString &tag, const QRectF &sceneRect, const QString &image);
+    Q_INVOKABLE QVariantMap takeOrigin(const QString &tag);
+
 private:
     explicit NavigatorKey(QObject *parent) : QObject(parent) {}
-    bool show(const char *method, const QString &route, const QVariantMap &inputs);
+    QObject *show(const char *method, const QString &route, const QVariantMap &inputs);
     QPointer<QQuickItem> m_stack;
+    QString m_originTag;
+    QVariantMap m_origin;
 };
 
 } // namespace lu

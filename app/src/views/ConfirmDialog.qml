@@ -12,6 +12,8 @@ Dialog {
     property string cancelText: qsTr("common.cancel")
     property string confirmText
     signal confirmed()
+    // The quiet answer given with its button (dismissing gives neither signal).
+    signal declined()
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -49,7 +51,10 @@ Dialog {
                 objectName: "cancelButton"
                 text: dialog.cancelText
                 color: AppTheme.palette.textMuted
-                onClicked: dialog.close()
+                onClicked: {
+                    dialog.close()
+                    dialog.declined()
+                }
             }
             FilledButton {
                 objectName: "confirmButton"

@@ -5,8 +5,12 @@ import Lumora
 Item {
     id: card
     required property var item
-    property bool watched: false
+    // Watched on this device; the library notifies, and `revision` makes the binding look again.
+    property bool watched: !!card.item && LibraryProvider.revision >= 0 && LibraryProvider.isWatched(card.item)
     signal opened(var item)
+
+    // The tag the title's page shows the same picture under, so the poster can fly into its header.
+    readonly property string heroTag: card.item ? "poster-" + (card.item.isSeries ? "series" : "movie") + "-" + card.item.id : ""
 
     width: 130
     height: Math.round(width / 0.52)
@@ -93,7 +97,19 @@ Item {
         id: hover
         cursorShape: Qt.PointingHandCursor
     }
+    // The picture as it is on screen, handed to the page it opens; kept while the card lives.
+    property var heroShot: null
     TapHandler {
-        onTapped: card.opened(card.item)
+        onTapped: {
+            const rect = poster.mapToItem(null, 0, 0, poster.width, poster.height)
+            // A copy of what is on screen flies at once; the network picture would take a moment to decode.
+            if (!poster.grabToImage((shot) => {
+                card.heroShot = shot
+                Navigator.markOrigin(card.heroTag, rect, shot.url)
+                card.opened(card.item)
+            })) {
+                card.opened(card.item)
+            }
+        }
     }
 }

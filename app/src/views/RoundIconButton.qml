@@ -24,7 +24,8 @@ T.AbstractButton {
     contentItem: AppIcon {
         name: root.icon.name
         size: 22
-        color: "white"
+        // icon.color tints the icon (a toggle that is on); white otherwise.
+        color: root.icon.color.a > 0 ? root.icon.color : "white"
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

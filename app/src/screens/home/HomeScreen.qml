@@ -6,7 +6,8 @@ import Lumora
 Item {
     id: root
     signal openItem(var item)
-    signal play(string url, string title)
+    // The banner's play: the title goes through the same play path as its page's play button.
+    signal playItem(var item)
     signal seeAll(string title, string sort)
     signal openTv()
     signal openNotifications()
@@ -64,7 +65,7 @@ Item {
                     width: parent.width
                     visible: parent.hasFeatured
                     item: parent.hasFeatured ? HomeProvider.feed.featured : null
-                    onPlay: (url, title) => root.play(url, title)
+                    onPlay: root.playItem(banner.item)
                     onMoreInfo: (item) => root.openItem(item)
                 }
                 TopBar {

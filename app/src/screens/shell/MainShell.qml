@@ -5,6 +5,7 @@ import QtQuick.Templates as T
 import Lumora
 import "../home"
 import "../account"
+import "../detail"
 
 // The five tabs, each page kept alive while another is shown, and the way out of the application.
 Item {
@@ -29,6 +30,18 @@ Item {
         exitDialog.open()
     }
 
+    // The banner plays as a title's page would: gate, watched mark, resume and progress.
+    DetailScreenState {
+        id: bannerPlay
+        function playFrom(item) {
+            open(item)
+            playMain()
+        }
+    }
+    ResumeDialog {
+        player: bannerPlay
+    }
+
     // Per-user data follows the session from the first frame on.
     MainShellState {
         id: shellState
@@ -50,8 +63,8 @@ Item {
 
             HomeScreen {
                 objectName: "homeScreen"
-                onOpenItem: (item) => shell.openPage(item.title)
-                onPlay: (url, title) => Navigator.open("player", { source: url, title: title })
+                onOpenItem: (item) => Navigator.open("detail", { item: item })
+                onPlayItem: (item) => bannerPlay.playFrom(item)
                 onSeeAll: (title, sort) => shell.openPage(title)
                 onOpenTv: shell.openPage(qsTr("tv.title"))
                 onOpenNotifications: shell.openPage(qsTr("notifications.title"))

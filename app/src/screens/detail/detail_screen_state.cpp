@@ -1,0 +1,304 @@
+#include "detail_screen_state.h"
+
+#include "core/localization.h"
+#include "core/navigator.h"
+#include "providers/auth_provider.h"
+#include "providers/library_provider.h"
+#include "services/catalog_repository.h"
+
+#include <QMetaMethod>
+
+namespace lu {
+
+namespace {
+
+// What one player page reports back, for as long as that page lives.
+class PlayerReports : public QObject
+{
+    Q_OBJECT
+
+public:
+    PlayerReports(QObject *page, std::function<void(double, double)> progress, std::function<void()> next,
+                  std::function<void(double)> speed)
+        : QObject(page), m_progress(std::move(progress)), m_next(std::move(next)), m_speed(std::move(speed))
+    {
+        link(page, "progress(double,double)", "onProgress(double,double)");
+        link(page, "next()", "onNext()");
+        link(page, "speedPicked(double)", "onSpeedPicked(double)");
+    }
+
+public slots:
+    void onProgress(double positionUs, double durationUs)
+    {
+        if (m_progress)
+            m_progress(positionUs, durationUs);
+    }
+    void onNext()
+    {
+        if (m_next)
+            m_next();
+    }
+    void onSpeedPicked(double speed)
+    {
+        if (m_speed)
+            m_speed(speed);
+    }
+
+private:
+    void link(QObject *page, const char *signal, const char *slot)
+    {
+        const int s = page->metaObject()->indexOfSignal(signal);
+        const int r = metaObject()->indexOfSlot(slot);
+        if (s >= 0 && r >= 0)
+            connect(page, page->metaObject()->method(s), this, metaObject()->method(r));
+    }
+
+    std::function<void(double, double)> m_progress;
+    std::function<void()> m_next;
+    std::function<void(double)> m_speed;
+};
+
+QString mediaTypeWord(const MediaItem &item)
+{
+    return MediaItem::typeName(item.isSeries() ? MediaItem::MediaType::series : MediaItem::MediaType::movie);
+}
+
+bool signedIn()
+{
+    return holder<AuthProvider>()->isAuthenticated();
+}
+
+} // namespace
+
+DetailScreenState::DetailScreenState(QObject *parent) : QObject(parent)
+{
+    m_pages.openPlayer = [](const QVariantMap &inputs) { return NavigatorKey::instance().push(Routes::player, inputs); };
+    m_pages.closePlayer = [](QObject *) { NavigatorKey::instance().pop(); };
+    m_pages.openSubscription = [] {
+        NavigatorKey::instance().open(Routes::subscription,
+                                      {{QStringLiteral("title"), Localization::translate(QStringLiteral("subscription.title"))}});
+    };
+    setFetch(
+        [](MediaItem summary) -> QCoro::Task<MediaItem> {
+            CatalogRepository &repository = CatalogRepository::instance();
+            if (summary.isSeries())
+                return repository.series(summary.slug());
+            return repository.movie(summary.slug());
+        },
+        [](MediaItem full) { return CatalogRepository::instance().related(std::move(full)); });
+}
+
+void DetailScreenState::setFetch(Fetch fetch, FetchRelated related)
+{
+    m_fetch = std::move(fetch);
+    m_fetchRelated = std::move(related);
+}
+
+void DetailScreenState::open(const MediaItem &item)
+{
+    m_item = item;
+    m_related.clear();
+    retry();
+}
+
+void DetailScreenState::retry()
+{
+    ++m_generation;
+    m_loading = true;
+    m_failed = false;
+    emit changed();
+    loadDetail();
+}
+
+QCoro::Task<> DetailScreenState::loadDetail()
+{
+    QPointer<DetailScreenState> self(this);
+    const int generation = m_generation;
+    // Copies: the page may be gone by the second request.
+    const FetchRelated fetchRelated = m_fetchRelated;
+    std::optional<MediaItem> full;
+    QList<MediaItem> related;
+    bool ok = false;
+    try {
+        full = co_await m_fetch(m_item);
+        if (self && generation == m_generation) {
+            related = co_await fetchRelated(*full);
+            ok = true;
+        }
+    } catch (...) {
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    // The full record shows only with its related titles; on any failure the page keeps what it was opened with.
+    if (ok) {
+        m_item = std::move(*full);
+        m_related = std::move(related);
+    }
+    m_loading = false;
+    m_failed = !ok;
+    emit changed();
+}
+
+QVariantList DetailScreenState::relatedVariant() const
+{
+    QVariantList list;
+    list.reserve(m_related.size());
+    for (const MediaItem &item : m_related)
+        list << QVariant::fromValue(item);
+    return list;
+}
+
+void DetailScreenState::playMain()
+{
+    play({m_item.primaryStream(), m_item.title(), std::nullopt, m_item.subtitles(), true});
+}
+
+void DetailScreenState::playTrailer()
+{
+    play({m_item.trailerUrl(), m_item.title() + QStringLiteral(" — Trailer"), std::nullopt, {}, false});
+}
+
+void DetailScreenState::playEpisode(const Episode &episode)
+{
+    play({episode.videoUrl(), episode.title(), episode.id(), episode.subtitles(), true});
+}
+
+bool DetailScreenState::offersResume(const WatchProgress &progress)
+{
+    return progress.position() > 5 && (progress.duration() == 0 || progress.percent() < 0.95);
+}
+
+QString DetailScreenState::formatPosition(qint64 seconds)
+{
+    const qint64 h = seconds / 3600;
+    const qint64 m = (seconds % 3600) / 60;
+    const qint64 r = seconds % 60;
+    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    if (h == 0)
+        return two(m) + QLatin1Char(':') + two(r);
+    return QString::number(h) + QLatin1Char(':') + two(m) + QLatin1Char(':') + two(r);
+}
+
+QCoro::Task<> DetailScreenState::play(PlayRequest request)
+{
+    if (!request.url || request.url->isEmpty())
+        co_return;
+    // Every play needs a subscription unless the title is free, the trailer included.
+    const std::optional<AppUser> &user = holder<AuthProvider>()->user();
+    if (!m_item.isFree() && !(user && user->isSubscribed())) {
+        m_pages.openSubscription();
+        co_return;
+    }
+    LibraryProvider *library = holder<LibraryProvider>();
+    if (request.track) {
+        if (request.episodeId)
+            library->markEpisodeWatched(*request.episodeId);
+        else
+            library->markWatched(m_item);
+    }
+    if (!request.track || !signedIn()) {
+        launch(request, 0);
+        co_return;
+    }
+
+    QPointer<DetailScreenState> self(this);
+    std::optional<WatchProgress> progress;
+    try {
+        progress = co_await library->resumeFor(request.episodeId, m_item.id(), mediaTypeWord(m_item));
+    } catch (...) {
+        // No progress to offer: start from the beginning.
+    }
+    if (!self)
+        co_return;
+    if (progress && offersResume(*progress)) {
+        m_pendingPlay = std::move(request);
+        m_pendingPosition = progress->position();
+        emit resumeRequested(formatPosition(progress->position()));
+        co_return;
+    }
+    launch(request, 0);
+}
+
+void DetailScreenState::answerResume(int answer)
+{
+    if (!m_pendingPlay)
+        return;
+    const PlayRequest request = std::move(*m_pendingPlay);
+    m_pendingPlay.reset();
+    if (answer == 1)
+        launch(request, m_pendingPosition);
+    else if (answer == 0)
+        launch(request, 0);
+}
+
+void DetailScreenState::launch(const PlayRequest &request, qint64 startSeconds)
+{
+    const QString mediaType = mediaTypeWord(m_item);
+    const qint64 mediaId = m_item.id();
+    QVariantMap inputs{
+        {QStringLiteral("source"), *request.url},
+        {QStringLiteral("title"), request.title},
+        {QStringLiteral("startPosition"), double(startSeconds) * 1e6},
+        {QStringLiteral("subtitles"), variantList(request.subtitles)},
+        {QStringLiteral("reportsProgress"), request.track && signedIn()},
+        {QStringLiteral("initialSpeed"), m_speed},
+        {QStringLiteral("backdropUrl"), m_item.backdropUrl().value_or(m_item.posterUrl().value_or(QString()))},
+    };
+
+    // The next episode follows in the service's order, across seasons.
+    std::optional<Episode> next;
+    if (request.episodeId) {
+        const QList<Episode> &episodes = m_item.episodes();
+        for (qsizetype i = 0; i < episodes.size(); ++i) {
+            if (episodes[i].id() != *request.episodeId)
+                continue;
+            if (episodes[i].introEnd() && *episodes[i].introEnd() > 0)
+                inputs.insert(QStringLiteral("introEnd"), double(*episodes[i].introEnd()) * 1e6);
+            if (i + 1 < episodes.size() && episodes[i + 1].videoUrl() && !episodes[i + 1].videoUrl()->isEmpty()) {
+                next = episodes[i + 1];
+                inputs.insert(QStringLiteral("hasNext"), true);
+                inputs.insert(QStringLiteral("nextTitle"), next->title());
+                inputs.insert(QStringLiteral("nextPosterUrl"),
+                              next->stillUrl().value_or(m_item.posterUrl().value_or(QString())));
+            }
+            break;
+        }
+    }
+
+    QObject *page = m_pages.openPlayer(inputs);
+    if (!page)
+        return;
+    QPointer<DetailScreenState> self(this);
+    const bool tracked = request.track && signedIn();
+    const std::optional<qint64> episodeId = request.episodeId;
+    auto progress = [tracked, episodeId, mediaId, mediaType](double positionUs, double durationUs) {
+        if (!tracked)
+            return;
+        // Whole seconds, the fraction dropped.
+        const auto position = qint64(positionUs / 1e6);
+        const auto duration = qint64(durationUs / 1e6);
+        holder<LibraryProvider>()->saveProgress(position, duration, episodeId, mediaId, mediaType);
+    };
+    auto onNext = [this, self, next, page] {
+        if (!self || !next)
+            return;
+        m_pages.closePlayer(page);
+        playEpisode(*next);
+    };
+    auto onSpeed = [this, self](double speed) {
+        if (!self)
+            return;
+        m_speed = speed;
+        emit changed();
+    };
+    new PlayerReports(page, progress, next ? std::function<void()>(onNext) : std::function<void()>(), onSpeed);
+    // The continue-watching rail learns of this play once the player is closed.
+    connect(page, &QObject::destroyed, this, [] {
+        if (signedIn())
+            holder<LibraryProvider>()->refreshContinueWatching();
+    });
+}
+
+} // namespace lu
+
+#include "detail_screen_state.moc"
