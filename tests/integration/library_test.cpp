@@ -1,9 +1,13 @@
 // The library against a loopback service: the three lists, optimistic toggles, progress, and the device's
 // watched file, including a writer killed mid-write.
+#include "app/lumora_app.h"
 #include "core/api_client.h"
+#include "core/secure_store.h"
 #include "core/watched_store.h"
 #include "models/media_item.h"
+#include "providers/auth_provider.h"
 #include "providers/library_provider.h"
+#include "screens/shell/main_shell_state.h"
 #include "services/library_api.h"
 #include "await.h"
 #include "fake_service.h"
@@ -139,6 +143,12 @@ class LibraryTest : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        // Signing in stores a token: keep it away from the real session's entry.
+        SecureStore::setDefaultService(QStringLiteral("lumora-test-library"));
+    }
+
     void init()
     {
         m_service = std::make_unique<FakeService>();
@@ -340,6 +350,27 @@ private slots:
         QCOMPARE(changed.count(), 0);
     }
 
+    // The holder goes with the root while requests are out: their answers touch nothing (valgrind sees it if they do).
+    void answersAfterTheHolderIsGoneAreDropped()
+    {
+        serveLists(listOf({}), listOf({}), listOf({}));
+        auto *provider = new LibraryProvider(nullptr);
+        await(provider->load());
+        m_service->once("POST", api("/me/favorites"), FakeResponse::json("{\"in_list\":false}").withDelay(200));
+        m_service->once("GET", api("/me/continue-watching"), FakeResponse::json(listOf({itemJson(1)})).withDelay(200));
+        m_service->once("GET", api("/me/favorites"), FakeResponse::json(listOf({itemJson(1)})).withDelay(200));
+        m_service->once("GET", api("/me/watchlist"), FakeResponse::json(listOf({})));
+        m_service->once("GET", api("/me/continue-watching"), FakeResponse::json(listOf({})));
+        auto toggling = provider->toggleFavorite(item(8));
+        auto refreshing = provider->refreshContinueWatching();
+        auto loading = provider->load();
+        QVERIFY(m_service->waitForRequests(8));
+        delete provider;
+        await(std::move(toggling));
+        await(std::move(refreshing));
+        await(std::move(loading));
+    }
+
     void progressQueries_data()
     {
         QTest::addColumn<bool>("episode");
@@ -458,6 +489,34 @@ private slots:
         await(WatchedStore::instance().settled());
         LibraryProvider next(nullptr);
         QCOMPARE(next.watchedKeys(), (QStringList{"movie:3", "ep:301"}));
+    }
+
+    // The shell's session sync drives the root's library: loaded once a user signs in, cleared on sign-out.
+    void theShellLoadsTheLibraryForTheSession()
+    {
+        LumoraApp root;
+        AuthProvider auth(nullptr);
+        MainShellState shell;
+        shell.setProvider(&auth);
+        shell.start();
+        auto *library = root.holder<LibraryProvider>();
+        QVERIFY(!library->loaded());
+        QCOMPARE(m_service->requestCount(), 0);
+
+        serveLists(listOf({itemJson(1)}), listOf({}), listOf({}));
+        m_service->once("POST", api("/auth/login"),
+                        FakeResponse::json("{\"token\":\"t-2\",\"user\":{\"id\":7,\"name\":\"Sara\","
+                                           "\"email\":\"sara@example.com\"}}"));
+        QVERIFY(await(auth.login(QStringLiteral("sara@example.com"), QStringLiteral("pw"))).ok());
+        QTRY_VERIFY(library->loaded());
+        QVERIFY(library->isFavorite(item(1)));
+        library->markWatched(item(1));
+
+        m_service->once("POST", api("/auth/logout"), FakeResponse::json("{}"));
+        await(auth.logout());
+        QVERIFY(!library->loaded());
+        QVERIFY(!library->isFavorite(item(1)));
+        QVERIFY(library->isWatched(item(1)));
     }
 
     void watchedFileReads_data()
