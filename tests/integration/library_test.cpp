@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -517,6 +519,34 @@ private slots:
         QVERIFY(!library->loaded());
         QVERIFY(!library->isFavorite(item(1)));
         QVERIFY(library->isWatched(item(1)));
+    }
+
+    // Pages bind to the root's holder and re-evaluate on every notification.
+    void qmlBindingsFollowTheSharedHolder()
+    {
+        LumoraApp root;
+        auto *library = root.holder<LibraryProvider>();
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Lumora\nQtObject {\n property var item\n"
+                          " readonly property bool fav: LibraryProvider.revision >= 0 && !!item && LibraryProvider.isFavorite(item)\n"
+                          " readonly property bool watched: LibraryProvider.revision >= 0 && !!item && LibraryProvider.isWatched(item)\n"
+                          " readonly property int shown: LibraryProvider.favorites.length\n}\n",
+                          QUrl());
+        std::unique_ptr<QObject> view(component.create());
+        QVERIFY2(view, qPrintable(component.errorString()));
+        view->setProperty("item", QVariant::fromValue(item(8)));
+        QCOMPARE(view->property("fav").toBool(), false);
+
+        m_service->once("POST", api("/me/favorites"), FakeResponse::json("{\"in_list\":true}"));
+        auto toggling = library->toggleFavorite(item(8));
+        QCOMPARE(view->property("fav").toBool(), true);
+        QCOMPARE(view->property("shown").toInt(), 1);
+        await(std::move(toggling));
+        QCOMPARE(view->property("fav").toBool(), true);
+        library->markWatched(item(8));
+        QCOMPARE(view->property("watched").toBool(), true);
     }
 
     void watchedFileReads_data()
