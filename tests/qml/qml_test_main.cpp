@@ -6,6 +6,7 @@
 #include "core/navigator.h"
 #include "models/media_item.h"
 #include "providers/auth_provider.h"
+#include "providers/library_provider.h"
 #include "fake_service.h"
 
 #include <QBuffer>
@@ -78,6 +79,9 @@ public:
     }
     // Asks the service for the signed-in account again, as any page might.
     Q_INVOKABLE void refreshUser() const { lu::holder<lu::AuthProvider>()->refreshUser(); }
+    // The library's lists from the service, and forgetting them, as the shell does on sign-in and sign-out.
+    Q_INVOKABLE void loadLibrary() const { lu::holder<lu::LibraryProvider>()->load(); }
+    Q_INVOKABLE void clearLibrary() const { lu::holder<lu::LibraryProvider>()->clear(); }
     Q_INVOKABLE QString imageUrl(int id) const
     {
         return service.url(QStringLiteral("/img/%1.png").arg(id)).toString();
@@ -154,6 +158,15 @@ public slots:
         // The account is blocked as soon as it asks who it is.
         s.on("GET", QStringLiteral("/api/v1/auth/me"), FakeResponse::json("{\"code\":\"account_blocked\"}", 403));
         s.on("POST", QStringLiteral("/api/v1/auth/logout"), FakeResponse::json("{}"));
+        // The library: two titles in progress (one past its end), one favourite.
+        s.on("GET", QStringLiteral("/api/v1/me/continue-watching"),
+             FakeResponse::json("{\"data\":[{\"id\":601,\"type\":\"movie\",\"title\":\"Half seen\","
+                                "\"progress\":{\"position\":60,\"duration\":480,\"percent\":0.125}},"
+                                "{\"id\":602,\"type\":\"movie\",\"title\":\"Seen past the end\","
+                                "\"progress\":{\"position\":600,\"duration\":500,\"percent\":1.2}}]}"));
+        s.on("GET", QStringLiteral("/api/v1/me/favorites"),
+             FakeResponse::json("{\"data\":[{\"id\":603,\"type\":\"series\",\"title\":\"Loved\"}]}"));
+        s.on("GET", QStringLiteral("/api/v1/me/watchlist"), FakeResponse::json("{\"data\":[]}"));
         lu::ApiClient::instance().setBaseUrl(s.url(QStringLiteral("/api/v1")));
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture);
 

@@ -23,6 +23,7 @@ const QHash<QString, QString> &table()
         {QString::fromLatin1(Routes::resetPassword), QStringLiteral("screens/auth/ResetPasswordScreen.qml")},
         {QString::fromLatin1(Routes::profileEdit), QStringLiteral("screens/account/ProfileEditScreen.qml")},
         {QString::fromLatin1(Routes::detail), QStringLiteral("screens/detail/DetailScreen.qml")},
+        {QString::fromLatin1(Routes::continueWatching), QStringLiteral("screens/library/ContinueWatchingScreen.qml")},
         {QString::fromLatin1(Routes::subscription), QStringLiteral("screens/shell/PlaceholderPage.qml")},
         {QString::fromLatin1(Routes::transactions), QStringLiteral("screens/shell/PlaceholderPage.qml")},
         {QString::fromLatin1(Routes::downloads), QStringLiteral("screens/shell/PlaceholderPage.qml")},

@@ -29,6 +29,7 @@ struct Routes
     static constexpr const char *resetPassword = "reset_password";
     static constexpr const char *profileEdit = "profile_edit";
     static constexpr const char *detail = "detail";
+    static constexpr const char *continueWatching = "continue_watching";
     // Pages other features build; until then they open the placeholder with the title they are given.
     static constexpr const char *subscription = "subscription";
     static constexpr const char *transactions = "transactions";

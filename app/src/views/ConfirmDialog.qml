@@ -51,17 +51,18 @@ Dialog {
                 objectName: "cancelButton"
                 text: dialog.cancelText
                 color: AppTheme.palette.textMuted
+                // The answer goes out before the dialog closes, so a listener of `closed` knows it was given.
                 onClicked: {
-                    dialog.close()
                     dialog.declined()
+                    dialog.close()
                 }
             }
             FilledButton {
                 objectName: "confirmButton"
                 text: dialog.confirmText
                 onClicked: {
-                    dialog.close()
                     dialog.confirmed()
+                    dialog.close()
                 }
             }
         }

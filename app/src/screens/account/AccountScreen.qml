@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Lumora
 import "../auth"
+import "../library"
 
 // The fifth tab: an invitation to sign in for a visitor (also while the launch check runs), the account and its
 // entries for a signed-in user.
@@ -179,6 +180,9 @@ Item {
                     Layout.bottomMargin: 20
                     subscription: flick.user ? flick.user.subscription : undefined
                 }
+
+                ContinueWatchingSection { Layout.fillWidth: true }
+                FavoritesSection { Layout.fillWidth: true }
 
                 Tile { iconName: "edit"; text: qsTr("profile.edit"); onClicked: Navigator.open("profile_edit") }
                 Tile {

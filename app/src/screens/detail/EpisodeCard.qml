@@ -77,6 +77,7 @@ FocusScope {
             font.weight: Font.DemiBold
         }
         AppText {
+            width: parent.width
             visible: card.episode.duration !== undefined
             text: visible ? card.episode.duration + " min" : ""
             color: AppTheme.palette.textMuted

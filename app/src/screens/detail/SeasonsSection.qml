@@ -19,6 +19,7 @@ Column {
 
     AppText {
         x: 16
+        width: root.width - 32
         topPadding: 4
         bottomPadding: 4
         text: qsTr("common.episodes")
@@ -86,33 +87,16 @@ Column {
                 clip: true
                 opacity: seasonTile.open ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 220 } }
-                ListView {
+                HorizontalRail {
                     id: row
                     objectName: "episodeRow"
                     anchors.fill: parent
                     anchors.topMargin: 2
                     anchors.bottomMargin: 14
                     visible: seasonTile.open
-                    orientation: ListView.Horizontal
-                    layoutDirection: Qt.LeftToRight
-                    leftMargin: 16
-                    rightMargin: 16
-                    spacing: 12
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
                     model: seasonTile.open ? seasonTile.list : []
                     delegate: EpisodeCard {
                         onTapped: (episode) => root.play(episode)
-                    }
-                    // A mouse wheel turned up or down scrolls the row sideways.
-                    WheelHandler {
-                        acceptedDevices: PointerDevice.Mouse
-                        target: null
-                        onWheel: (event) => {
-                            const step = -event.angleDelta.y
-                            row.contentX = Math.max(row.originX - row.leftMargin,
-                                Math.min(row.originX + row.contentWidth - row.width + row.rightMargin, row.contentX + step))
-                        }
                     }
                 }
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Lumora
+import "../library"
 
 // The first tab: the featured title and the service's rails, with skeleton, error and refresh.
 Item {
@@ -76,7 +77,9 @@ Item {
                     onOpenNotifications: root.openNotifications()
                 }
             }
-            // Continue watching and favourites take their place here once the library exists.
+            LibraryRails {
+                width: list.width
+            }
         }
 
         delegate: ContentRailView {

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Layouts
+import Lumora
+
+// The account page's favourites: a heart, the heading and a row of posters.
+ColumnLayout {
+    id: root
+    readonly property var list: LibraryProvider.favorites
+
+    objectName: "favoritesSection"
+    visible: list.length > 0
+    spacing: 12
+
+    RowLayout {
+        spacing: 8
+        AppIcon {
+            name: "favorite"
+            size: 20
+            color: AppTheme.primary
+        }
+        AppText {
+            text: qsTr("library.favorites")
+            font.pixelSize: 17
+            font.weight: Font.Bold
+        }
+    }
+    HorizontalRail {
+        Layout.fillWidth: true
+        Layout.preferredHeight: 210
+        Layout.bottomMargin: 20
+        leftMargin: 0
+        rightMargin: 0
+        clip: false
+        model: root.list
+        delegate: PosterCard {
+            required property var modelData
+            item: modelData
+            width: 115
+            height: 210
+            onOpened: (item) => Navigator.open("detail", { item: item })
+        }
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import Lumora
+
+// The signed-in user's rails on the home page: continue watching, then the favourites. Nothing before the library
+// is loaded.
+Column {
+    id: root
+    readonly property var continueWatching: LibraryProvider.loaded ? LibraryProvider.continueWatching : []
+    readonly property var favorites: LibraryProvider.loaded ? LibraryProvider.favorites : []
+
+    objectName: "libraryRails"
+    spacing: 0
+
+    Column {
+        objectName: "continueRail"
+        visible: root.continueWatching.length > 0
+        width: root.width
+        spacing: 12
+        SectionHeader {
+            x: 16
+            width: parent.width - 32
+            title: qsTr("home.continue_watching")
+        }
+        HorizontalRail {
+            width: parent.width
+            height: 170
+            model: root.continueWatching
+            delegate: ContinueCard { }
+        }
+        Item { width: 1; height: 8 }
+    }
+
+    Column {
+        objectName: "favoritesRail"
+        visible: root.favorites.length > 0
+        width: root.width
+        spacing: 12
+        SectionHeader {
+            x: 16
+            width: parent.width - 32
+            title: qsTr("home.my_list")
+        }
+        HorizontalRail {
+            width: parent.width
+            height: 240
+            model: root.favorites
+            delegate: PosterCard {
+                required property var modelData
+                item: modelData
+                width: 130
+                onOpened: (item) => Navigator.open("detail", { item: item })
+            }
+        }
+        Item { width: 1; height: 8 }
+    }
+}
