@@ -64,7 +64,6 @@ Item {
             L10n.setLanguage(data.language)
             const view = createTemporaryObject(rail, root, { items: items(data.count) })
             waitForRendering(view)
-            const span = cardSpan(view)
             // The first title is read first: rightmost in Persian.
             const list = findChild(view, "railList")
             if (data.count > 1) {
@@ -72,13 +71,22 @@ Item {
                 const second = list.itemAtIndex(1).mapToItem(view, 0, 0).x
                 compare(first > second, data.language === "fa")
             }
-            if (data.language === "fa") {
-                fuzzyCompare(span.right, root.width - 16, 1)
-                verify(span.left > root.width / 2)
-            } else {
-                fuzzyCompare(span.left, 16, 1)
-                verify(span.right < root.width / 2)
+            const check = () => {
+                const span = cardSpan(view)
+                if (data.language === "fa") {
+                    fuzzyCompare(span.right, root.width - 16, 1)
+                    verify(span.left > root.width / 2)
+                } else {
+                    fuzzyCompare(span.left, 16, 1)
+                    verify(span.right < root.width / 2)
+                }
             }
+            check()
+            // A row that fits stays where it is under the mouse wheel, either way.
+            mouseWheel(list, list.width / 2, list.height / 2, 0, -120)
+            mouseWheel(list, list.width / 2, list.height / 2, 0, 120)
+            waitForRendering(view)
+            check()
         }
 
         function test_longRailFillsTheRowAndScrolls() {

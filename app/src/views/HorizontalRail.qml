@@ -18,11 +18,14 @@ ListView {
         acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
         orientation: Qt.Vertical
         onWheel: (event) => {
+            // A row that fits has nowhere to go: moving it would only push its cards off their edge.
+            const free = list.contentWidth + list.leftMargin + list.rightMargin - list.width
+            if (free <= 0)
+                return
             const step = event.angleDelta.y !== 0 ? event.angleDelta.y : event.angleDelta.x
             const dir = L10n.rtl ? 1 : -1
-            const max = Math.max(list.originX, list.contentWidth - list.width + list.originX)
-            list.contentX = Math.max(list.originX - list.leftMargin,
-                                     Math.min(list.contentX + dir * step, max + list.rightMargin))
+            const least = list.originX - list.leftMargin
+            list.contentX = Math.max(least, Math.min(list.contentX + dir * step, least + free))
         }
     }
 }

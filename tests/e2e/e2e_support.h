@@ -1,0 +1,187 @@
+// What the end-to-end runs share: the demo service on a free port, the real client on the test display in a home
+// of its own, and a person's hands and eyes (xdotool clicks and keys, screenshots read pixel by pixel).
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <boost/json/parse.hpp>
+
+#include <functional>
+
+namespace lumora::e2e {
+
+// The window's place on the display, as the client opens it.
+constexpr int kWindowX = 10;
+constexpr int kWindowY = 10;
+constexpr QRgb kBrandRed = 0xE50914;
+
+inline bool xdotool(const QStringList &args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+inline void click(QPoint inWindow)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(kWindowX + inWindow.x()),
+             QString::number(kWindowY + inWindow.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+inline void typeText(const QString &text)
+{
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+inline void key(const QString &name)
+{
+    xdotool({QStringLiteral("key"), name});
+}
+
+inline QImage windowShot(const QString &file)
+{
+    if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file}) != 0)
+        return {};
+    return QImage(file).copy(kWindowX, kWindowY, 1280, 720);
+}
+
+// The box around the brand-red pixels inside an area of the window.
+inline QRect redBox(const QImage &image, const QRect &area)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == kBrandRed)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+inline QByteArray everyFileUnder(const QString &root)
+{
+    QByteArray all;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            all += f.readAll();
+    }
+    return all;
+}
+
+// One run: the demo service, the client, and the screenshots of what the client showed.
+class Run
+{
+public:
+    QTemporaryDir dir;
+    QProcess service;
+    QProcess client;
+    QString base;   // http://127.0.0.1:PORT/api/v1
+
+    ~Run()
+    {
+        for (QProcess *p : {&client, &service}) {
+            p->terminate();
+            if (!p->waitForFinished(10000))
+                p->kill();
+        }
+    }
+
+    QString home() const { return dir.filePath(QStringLiteral("home")); }
+
+    bool startService(const QStringList &extra = {})
+    {
+        service.setProgram(QStringLiteral(DEMO_SERVICE_BINARY));
+        service.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
+                                         dir.filePath(QStringLiteral("service"))}
+                             + extra);
+        service.start();
+        if (!service.waitForStarted(10000))
+            return false;
+        static const QRegularExpression re(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+/api/v1)"));
+        // The first run may generate the sample clips before it listens.
+        for (int i = 0; i < 3000 && service.state() == QProcess::Running; ++i) {
+            service.waitForReadyRead(100);
+            const auto m = re.match(QString::fromUtf8(service.peek(1 << 24)));
+            if (m.hasMatch()) {
+                base = m.captured(1);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The client with every log category on, in a home of its own; true once it drew its first frame.
+    bool startClient()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("LUMORA_FIRST_FRAME_MARK"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumora.*.debug=true"));
+        env.insert(QStringLiteral("HOME"), home());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home() + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral("/.local/share"));
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(LUMORA_PROGRAM), {QStringLiteral("--api-base"), base});
+        if (!client.waitForStarted(10000))
+            return false;
+        return waitForScreen(QStringLiteral("start"), [&](const QImage &) {
+            return client.peek(1 << 24).contains("first-frame");
+        }, 60000);
+    }
+
+    // Takes a screenshot every half second until `check` accepts one.
+    bool waitForScreen(const QString &name, const std::function<bool(const QImage &)> &check, int timeoutMs = 20000)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 500) {
+            const QImage shot = windowShot(dir.filePath(name + QStringLiteral(".png")));
+            if (!shot.isNull() && check(shot))
+                return true;
+            QTest::qWait(500);
+        }
+        return false;
+    }
+
+    // Keeps a screenshot for people to look at when LUMORA_SCREENSHOT_DIR names a folder.
+    void keep(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        windowShot(dir.filePath(name + QStringLiteral(".png")));
+        QFile::remove(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        QFile::copy(dir.filePath(name + QStringLiteral(".png")), folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    // One request to the service, as any HTTP client would send it; the status and the parsed body.
+    std::pair<int, boost::json::value> request(const QByteArray &method, const QString &path,
+                                               const QByteArray &body = {}, const QString &token = {})
+    {
+        QNetworkAccessManager net;
+        QNetworkRequest req(QUrl(base + path));
+        req.setRawHeader("Accept", "application/json");
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        if (!token.isEmpty())
+            req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        QNetworkReply *reply = net.sendCustomRequest(req, method, body);
+        while (!reply->isFinished())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray bytes = reply->readAll();
+        reply->deleteLater();
+        boost::system::error_code ec;
+        boost::json::value value = boost::json::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())), ec);
+        return {status, ec ? boost::json::value() : value};
+    }
+};
+
+} // namespace lumora::e2e

@@ -1,0 +1,134 @@
+// A subscriber watches: the real program against the real demo service (with its sample clips), driven with the
+// mouse and keyboard. A series opens from a home rail, plays, reports its progress to the service, and offers to
+// resume when played again; resuming carries on from where it stopped, and the series joins continue-watching.
+#include "core/token_store.h"
+#include "await.h"
+#include "e2e_support.h"
+
+#include <QTest>
+
+#include <optional>
+
+using lumora::test::await;
+using namespace lumora::e2e;
+
+class WatchE2eTest : public QObject
+{
+    Q_OBJECT
+
+    Run m_run;
+    QString m_token;
+
+    qint64 savedPosition(qint64 seriesId)
+    {
+        auto [status, body] = m_run.request("GET", QStringLiteral("/me/progress?media_type=series&media_id=%1").arg(seriesId),
+                                            {}, m_token);
+        if (status != 200 || !body.is_object())
+            return -1;
+        const boost::json::value *progress = body.as_object().if_contains("progress");
+        if (!progress || !progress->is_object())
+            return -1;
+        return progress->as_object().at("position").to_number<qint64>();
+    }
+
+    // The red play button of the title page.
+    bool clickPlay(const QString &shot)
+    {
+        // Away from the button: hovered, it is drawn lighter.
+        xdotool({QStringLiteral("mousemove"), QString::number(kWindowX + 640), QString::number(kWindowY + 150)});
+        QRect play;
+        const bool found = m_run.waitForScreen(shot, [&](const QImage &image) {
+            play = redBox(image, QRect(300, 440, 980, 160));
+            return play.width() > 200 && play.height() > 30;
+        });
+        if (found)
+            click(play.center());
+        else
+            m_run.keep(shot);
+        return found;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X display (scripts/test provides one)");
+        QVERIFY(m_run.dir.isValid());
+        QVERIFY2(m_run.startService({QStringLiteral("--media-dir"), QStringLiteral(DEMO_MEDIA_DIR),
+                                     QStringLiteral("--quick-media")}),
+                 m_run.service.readAllStandardError().constData());
+        // Signed in before the start, as after any earlier run.
+        auto [status, login] = m_run.request(
+            "POST", QStringLiteral("/auth/login"), "{\"email\":\"demo@lumora.local\",\"password\":\"demo12345\"}");
+        QCOMPARE(status, 200);
+        m_token = QString::fromUtf8(login.at("token").as_string().c_str());
+        await(lu::TokenStore::instance().write(m_token));
+    }
+
+    void cleanupTestCase()
+    {
+        await(lu::TokenStore::instance().remove());
+    }
+
+    void watchesAndResumes()
+    {
+        // The first series of the home's first rail, where the client draws it: right to left from the start edge.
+        auto [status, home] = m_run.request("GET", QStringLiteral("/home"), {}, m_token);
+        QCOMPARE(status, 200);
+        const boost::json::array &items = home.at("rails").as_array().at(0).at("items").as_array();
+        qint64 seriesId = -1;
+        int index = 0;
+        for (; index < int(items.size()) && index < 8; ++index) {
+            if (items[index].at("type") == "series") {
+                seriesId = items[index].at("id").as_int64();
+                break;
+            }
+        }
+        QVERIFY2(seriesId > 0, "a series among the first rail's visible cards");
+
+        QVERIFY(m_run.startClient());
+        QTest::qWait(2500);   // the home and the library are in
+        click({1264 - 65 - index * 142, 620});
+        QVERIFY2(clickPlay(QStringLiteral("series")), "the series page with its play button");
+        m_run.keep(QStringLiteral("detail-series"));
+
+        // Closed a few seconds in (the sample clip lasts ten), the player reports where it stopped.
+        QTest::qWait(7500);
+        m_run.keep(QStringLiteral("playing"));
+        key(QStringLiteral("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(savedPosition(seriesId) > 5, 10000);
+        const qint64 stoppedAt = savedPosition(seriesId);
+
+        // Played again: the question, then carrying on from where it stopped.
+        QVERIFY(clickPlay(QStringLiteral("series-again")));
+        QRect resume;
+        QVERIFY2(m_run.waitForScreen(QStringLiteral("resume"), [&](const QImage &image) {
+                     resume = redBox(image, QRect(440, 340, 400, 120));
+                     return resume.width() > 30 && resume.width() < 200 && resume.height() > 20;
+                 }),
+                 "the resume question");
+        m_run.keep(QStringLiteral("resume"));
+        click(resume.center());
+        QTest::qWait(2500);
+        key(QStringLiteral("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(savedPosition(seriesId) > stoppedAt, 10000);
+
+        // Back home, the series is in progress.
+        key(QStringLiteral("Escape"));
+        auto [listed, watching] = m_run.request("GET", QStringLiteral("/me/continue-watching"), {}, m_token);
+        QCOMPARE(listed, 200);
+        bool found = false;
+        for (const auto &item : watching.at("data").as_array())
+            found = found || item.at("id").as_int64() == seriesId;
+        QVERIFY(found);
+        QTest::qWait(1500);
+        xdotool({QStringLiteral("mousemove"), QString::number(kWindowX + 640), QString::number(kWindowY + 200)});
+        for (int i = 0; i < 3; ++i)
+            xdotool({QStringLiteral("click"), QStringLiteral("5")});
+        QTest::qWait(800);
+        m_run.keep(QStringLiteral("home-library"));
+    }
+};
+
+QTEST_GUILESS_MAIN(WatchE2eTest)
+#include "watch_e2e_test.moc"
