@@ -96,7 +96,7 @@ Item {
             typeText("secret")
             keyClick(Qt.Key_Return)
             tryCompare(messages, "text", "These credentials do not match.")
-            verify(messages.showing)
+            tryVerify(() => messages.showing)
             compare(Messages.background, Qt.color("#D32F2F"))
             compare(nav.depth, 2)
             verify(!findChild(page, "submitButton").busy)
