@@ -6,6 +6,7 @@
 #include "core/system_color_scheme.h"
 #include "core/theme.h"
 #include "providers/auth_provider.h"
+#include "providers/browse_provider.h"
 #include "providers/home_provider.h"
 #include "providers/library_provider.h"
 #include "providers/theme_provider.h"
@@ -35,6 +36,7 @@ const std::vector<LumoraApp::Holder> &LumoraApp::holders()
         entry<HomeProvider>(3, [](HomeProvider *p) { p->load(); }),
         // Constructing it reads the watched marks; the shell loads the lists once someone is signed in.
         entry<LibraryProvider>(4, nullptr),
+        entry<BrowseProvider>(5, [](BrowseProvider *p) { p->load(); }),
     };
     return table;
 }

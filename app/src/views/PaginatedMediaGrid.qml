@@ -7,7 +7,9 @@ Item {
     id: root
     // A PaginatedMediaGridState whose listing is set by the page that shows the grid.
     required property PaginatedMediaGridState pager
-    property int columns: 3
+    // As many columns as fit cards of a sensible size, three at least: a wide window shows more titles, not
+    // giant posters.
+    property int columns: Math.max(3, Math.floor((width - 32 + 12) / (150 + 12)))
     signal opened(var item)
 
     readonly property real cardWidth: Math.floor((width - 32 - (columns - 1) * 12) / columns)

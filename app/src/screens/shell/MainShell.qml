@@ -6,6 +6,7 @@ import Lumora
 import "../home"
 import "../account"
 import "../detail"
+import "../browse"
 
 // The five tabs, each page kept alive while another is shown, and the way out of the application.
 Item {
@@ -65,12 +66,12 @@ Item {
                 objectName: "homeScreen"
                 onOpenItem: (item) => Navigator.open("detail", { item: item })
                 onPlayItem: (item) => bannerPlay.playFrom(item)
-                onSeeAll: (title, sort) => shell.openPage(title)
+                onSeeAll: (title, sort) => Navigator.open("see_all", { title: title, sort: sort })
                 onOpenTv: shell.openPage(qsTr("tv.title"))
                 onOpenNotifications: shell.openPage(qsTr("notifications.title"))
             }
-            PlaceholderPage { title: qsTr("nav.categories"); canGoBack: false }
-            PlaceholderPage { title: qsTr("nav.genres"); canGoBack: false }
+            CategoriesScreen { }
+            GenresScreen { }
             PlaceholderPage { title: qsTr("nav.search"); canGoBack: false }
             AccountScreen { }
         }

@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Layouts
+import Lumora
+
+// A genre's or a category's titles: movies and series on two tabs.
+Item {
+    id: page
+    objectName: "browseResultsScreen"
+    required property string title
+    required property string kind     // "genre" or "category"
+    required property string slug
+    readonly property alias state: results
+
+    BrowseResultsState {
+        id: results
+        Component.onCompleted: show(page.kind, page.slug)
+    }
+
+    Rectangle { anchors.fill: parent; color: AppTheme.palette.background }
+    PageBar {
+        id: bar
+        anchors { top: parent.top; left: parent.left; right: parent.right }
+        title: page.title
+    }
+    KindTabs {
+        id: tabs
+        anchors { top: bar.bottom; left: parent.left; leftMargin: 8 }
+    }
+    Rectangle {
+        id: rule
+        anchors { top: tabs.bottom; left: parent.left; right: parent.right }
+        height: 1
+        color: AppTheme.palette.divider
+    }
+    Item {
+        anchors { top: rule.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        CenterLoader { anchors.fill: parent; visible: results.loading }
+        ErrorView {
+            anchors.fill: parent
+            visible: results.failed
+            message: results.errorText
+            onRetry: results.retry()
+        }
+        MediaGrid {
+            objectName: "moviesGrid"
+            anchors.fill: parent
+            visible: !results.loading && !results.failed && tabs.current === 0
+            items: results.movies
+            onOpened: (item) => Navigator.open("detail", { item: item })
+        }
+        MediaGrid {
+            objectName: "seriesGrid"
+            anchors.fill: parent
+            visible: !results.loading && !results.failed && tabs.current === 1
+            items: results.series
+            onOpened: (item) => Navigator.open("detail", { item: item })
+        }
+    }
+}

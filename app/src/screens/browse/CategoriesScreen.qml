@@ -1,0 +1,46 @@
+import QtQuick
+import Lumora
+
+// The categories tab: a coloured band per category.
+Item {
+    id: root
+    objectName: "categoriesScreen"
+
+    Rectangle { anchors.fill: parent; color: AppTheme.palette.background }
+    PageBar {
+        id: bar
+        anchors { top: parent.top; left: parent.left; right: parent.right }
+        height: 64
+        canGoBack: false
+        title: qsTr("nav.categories")
+    }
+    Item {
+        anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        CenterLoader { anchors.fill: parent; visible: BrowseProvider.busy }
+        ErrorView {
+            anchors.fill: parent
+            visible: BrowseProvider.failed
+            message: BrowseProvider.errorText !== "" ? BrowseProvider.errorText : "Error"
+            onRetry: BrowseProvider.retry()
+        }
+        ListView {
+            id: list
+            objectName: "categoryList"
+            anchors { fill: parent; topMargin: 8 }
+            visible: BrowseProvider.ready
+            spacing: 12
+            clip: true
+            model: BrowseProvider.categories
+            delegate: CategoryTile {
+                required property var modelData
+                required property int index
+                x: Math.max(16, (list.width - width) / 2)
+                width: Math.min(list.width - 32, 900)
+                category: modelData
+                position: index
+                onOpened: (c) => Navigator.open("browse_results", { title: c.name, kind: "category", slug: c.slug })
+            }
+            footer: Item { width: 1; height: 16 }
+        }
+    }
+}
