@@ -8,6 +8,7 @@
 #include "screens/shell/main_shell_state.h"
 #include "await.h"
 #include "fake_service.h"
+#include "request_json.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +22,7 @@ using lumora::test::await;
 using lumora::test::FakeRequest;
 using lumora::test::FakeResponse;
 using lumora::test::FakeService;
+using lumora::test::bodyOf;
 
 namespace {
 
@@ -30,11 +32,6 @@ const QByteArray kUser = "{\"id\":7,\"name\":\"Sara\",\"email\":\"sara@example.c
 QByteArray signedIn(const QByteArray &token)
 {
     return "{\"token\":\"" + token + "\",\"user\":" + kUser + "}";
-}
-
-json::object bodyOf(const FakeRequest &request)
-{
-    return boost::json::parse(std::string_view(request.body.constData(), std::size_t(request.body.size()))).as_object();
 }
 
 QString field(const json::object &body, const char *key)

@@ -7,6 +7,7 @@
 #include "services/auth_api.h"
 #include "await.h"
 #include "fake_service.h"
+#include "request_json.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -21,6 +22,16 @@ using lumora::test::await;
 using lumora::test::FakeRequest;
 using lumora::test::FakeResponse;
 using lumora::test::FakeService;
+using lumora::test::bodyOf;
+
+namespace {
+QStringList sortedKeysOf(const json::object &object)
+{
+    QStringList keys = lumora::test::keysOf(object);
+    keys.sort();
+    return keys;
+}
+} // namespace
 using Status = AuthProvider::AuthStatus;
 
 namespace lu {
@@ -58,20 +69,6 @@ QUrl closedPort()
     const quint16 port = server.serverPort();
     server.close();
     return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
-}
-
-json::object bodyOf(const FakeRequest &request)
-{
-    return boost::json::parse(std::string_view(request.body.constData(), std::size_t(request.body.size()))).as_object();
-}
-
-QStringList keysOf(const json::object &object)
-{
-    QStringList keys;
-    for (const auto &entry : object)
-        keys << QString::fromUtf8(entry.key().data(), qsizetype(entry.key().size()));
-    keys.sort();
-    return keys;
 }
 
 } // namespace
@@ -317,7 +314,7 @@ private slots:
         QVERIFY(!provider.blocked());
         QCOMPARE(storedToken(), ok ? std::optional(QStringLiteral("new-token")) : std::nullopt);
         QCOMPARE(ApiClient::instance().hasToken(), ok);
-        QCOMPARE(keysOf(bodyOf(m_service->lastRequest())), (QStringList{"email", "password"}));
+        QCOMPARE(sortedKeysOf(bodyOf(m_service->lastRequest())), (QStringList{"email", "password"}));
     }
 
     // Registration, codes and reset: each operation's request and what its success and failure tell the page.
@@ -396,7 +393,7 @@ private slots:
         const FakeRequest request = m_service->lastRequest();
         QCOMPARE(request.path, QStringLiteral("/api/v1") + path);
         keys.sort();
-        QCOMPARE(keysOf(bodyOf(request)), keys);
+        QCOMPARE(sortedKeysOf(bodyOf(request)), keys);
     }
 
     // A rejection of the session's token on any request ends it once, whatever asked.
@@ -514,7 +511,7 @@ private slots:
         QCOMPARE(provider.user()->phone(), std::optional(QStringLiteral("0912")));
         const FakeRequest request = m_service->lastRequest();
         QCOMPARE(request.method, QByteArray("PATCH"));
-        QCOMPARE(keysOf(bodyOf(request)), keys);
+        QCOMPARE(sortedKeysOf(bodyOf(request)), keys);
 
         // A refused change keeps the record and says why.
         m_service->once("PATCH", api("/auth/profile"),

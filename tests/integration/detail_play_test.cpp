@@ -9,6 +9,7 @@
 #include "screens/detail/detail_screen_state.h"
 #include "await.h"
 #include "fake_service.h"
+#include "request_json.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -22,6 +23,7 @@ using lumora::test::await;
 using lumora::test::FakeRequest;
 using lumora::test::FakeResponse;
 using lumora::test::FakeService;
+using lumora::test::bodyOf;
 
 // Stands in for the player page: the same signals, and the inputs it was built with.
 class FakePlayer : public QObject
@@ -54,11 +56,6 @@ const QByteArray kMovie = "{\"id\":12,\"type\":\"movie\",\"slug\":\"north\",\"ti
 QByteArray movie(bool free)
 {
     return QByteArray(kMovie).replace("%1", free ? "true" : "false");
-}
-
-json::object bodyOf(const FakeRequest &request)
-{
-    return boost::json::parse(std::string_view(request.body.constData(), std::size_t(request.body.size()))).as_object();
 }
 
 } // namespace

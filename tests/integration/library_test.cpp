@@ -11,6 +11,7 @@
 #include "services/library_api.h"
 #include "await.h"
 #include "fake_service.h"
+#include "request_json.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,6 +39,7 @@ using lumora::test::await;
 using lumora::test::FakeRequest;
 using lumora::test::FakeResponse;
 using lumora::test::FakeService;
+using lumora::test::bodyOf;
 
 namespace {
 
@@ -63,19 +65,6 @@ QStringList keysOf(const QList<MediaItem> &items)
     QStringList keys;
     for (const MediaItem &m : items)
         keys << m.libraryKey();
-    return keys;
-}
-
-json::object bodyOf(const FakeRequest &request)
-{
-    return boost::json::parse(std::string_view(request.body.constData(), std::size_t(request.body.size()))).as_object();
-}
-
-QStringList bodyKeys(const json::object &body)
-{
-    QStringList keys;
-    for (const auto &entry : body)
-        keys << QString::fromUtf8(entry.key().data(), qsizetype(entry.key().size()));
     return keys;
 }
 
@@ -299,7 +288,7 @@ private slots:
         const FakeRequest request = m_service->lastRequest();
         QCOMPARE(request.path, path);
         const json::object body = bodyOf(request);
-        QCOMPARE(bodyKeys(body), (QStringList{"media_type", "media_id"}));
+        QCOMPARE(lumora::test::keysOf(body), (QStringList{"media_type", "media_id"}));
         QCOMPARE(body.at("media_type").as_string(), "series");
         QCOMPARE(body.at("media_id").as_int64(), 12);
     }
@@ -425,14 +414,14 @@ private slots:
         m_service->on("POST", api("/me/progress"), FakeResponse::json("{}"));
         await(provider.saveProgress(125, 5400, std::nullopt, 7, QStringLiteral("movie")));
         json::object body = bodyOf(m_service->lastRequest());
-        QCOMPARE(bodyKeys(body), (QStringList{"media_type", "media_id", "position", "duration"}));
+        QCOMPARE(lumora::test::keysOf(body), (QStringList{"media_type", "media_id", "position", "duration"}));
         QVERIFY(body.at("position").is_int64());
         QCOMPARE(body.at("position").as_int64(), 125);
         QCOMPARE(body.at("duration").as_int64(), 5400);
 
         await(provider.saveProgress(30, 1500, 301, 7, QStringLiteral("series")));
         body = bodyOf(m_service->lastRequest());
-        QCOMPARE(bodyKeys(body), (QStringList{"media_type", "media_id", "episode_id", "position", "duration"}));
+        QCOMPARE(lumora::test::keysOf(body), (QStringList{"media_type", "media_id", "episode_id", "position", "duration"}));
         QCOMPARE(body.at("media_type").as_string(), "series");
         QCOMPARE(body.at("episode_id").as_int64(), 301);
     }
