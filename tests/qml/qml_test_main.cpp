@@ -167,6 +167,14 @@ public slots:
         s.on("GET", QStringLiteral("/api/v1/me/favorites"),
              FakeResponse::json("{\"data\":[{\"id\":603,\"type\":\"series\",\"title\":\"Loved\"}]}"));
         s.on("GET", QStringLiteral("/api/v1/me/watchlist"), FakeResponse::json("{\"data\":[]}"));
+        // Live channels: one with a logo, one without; their streams are not served.
+        s.on("GET", QStringLiteral("/api/v1/tv"), [base](const FakeRequest &) {
+            return FakeResponse::json(QStringLiteral("{\"data\":[{\"id\":1,\"name\":\"News One\",\"logo_url\":\"%1/img/31.png\","
+                                                     "\"stream_url\":\"%1/live/1/index.m3u8\"},"
+                                                     "{\"id\":2,\"name\":\"Sport Two\",\"stream_url\":\"%1/live/2/index.m3u8\"}]}")
+                                          .arg(base)
+                                          .toUtf8());
+        });
         lu::ApiClient::instance().setBaseUrl(s.url(QStringLiteral("/api/v1")));
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture);
 

@@ -24,6 +24,7 @@ const QHash<QString, QString> &table()
         {QString::fromLatin1(Routes::profileEdit), QStringLiteral("screens/account/ProfileEditScreen.qml")},
         {QString::fromLatin1(Routes::detail), QStringLiteral("screens/detail/DetailScreen.qml")},
         {QString::fromLatin1(Routes::continueWatching), QStringLiteral("screens/library/ContinueWatchingScreen.qml")},
+        {QString::fromLatin1(Routes::tv), QStringLiteral("screens/tv/TvScreen.qml")},
         {QString::fromLatin1(Routes::browseResults), QStringLiteral("screens/browse/BrowseResultsScreen.qml")},
         {QString::fromLatin1(Routes::seeAll), QStringLiteral("screens/browse/SeeAllScreen.qml")},
         {QString::fromLatin1(Routes::subscription), QStringLiteral("screens/shell/PlaceholderPage.qml")},

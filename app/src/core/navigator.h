@@ -30,6 +30,7 @@ struct Routes
     static constexpr const char *profileEdit = "profile_edit";
     static constexpr const char *detail = "detail";
     static constexpr const char *continueWatching = "continue_watching";
+    static constexpr const char *tv = "tv";
     static constexpr const char *browseResults = "browse_results";
     static constexpr const char *seeAll = "see_all";
     // Pages other features build; until then they open the placeholder with the title they are given.
