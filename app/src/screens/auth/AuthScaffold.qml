@@ -29,27 +29,10 @@ FocusScope {
         color: AppTheme.palette.background
     }
 
-    Item {
+    PageBar {
         id: bar
         anchors { top: parent.top; left: parent.left; right: parent.right }
-        height: 56
-        FlatIconButton {
-            id: back
-            objectName: "backButton"
-            anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-            icon.name: L10n.rtl ? "arrow_forward" : "arrow_back"
-            text: qsTr("common.back")
-            focusPolicy: Qt.NoFocus
-            onClicked: Navigator.pop()
-        }
-        AppText {
-            anchors { left: back.right; leftMargin: 8; right: parent.right; verticalCenter: parent.verticalCenter }
-            text: root.barTitle
-            visible: text !== ""
-            font.pixelSize: 18
-            font.weight: Font.Bold
-            elide: Text.ElideRight
-        }
+        title: root.barTitle
     }
 
     Flickable {
