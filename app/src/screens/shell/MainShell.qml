@@ -67,7 +67,7 @@ Item {
                 onOpenItem: (item) => Navigator.open("detail", { item: item })
                 onPlayItem: (item) => bannerPlay.playFrom(item)
                 onSeeAll: (title, sort) => Navigator.open("see_all", { title: title, sort: sort })
-                onOpenTv: shell.openPage(qsTr("tv.title"))
+                onOpenTv: Navigator.open("tv")
                 onOpenNotifications: shell.openPage(qsTr("notifications.title"))
             }
             CategoriesScreen { }
