@@ -80,6 +80,22 @@ Item {
             nav.pop(null, StackView.Immediate)
         }
 
+        // The library's rails arriving above the feed do not push the banner out of sight.
+        function test_libraryRailsKeepTheBannerInView() {
+            shell.index = 0
+            fixture.clearLibrary()
+            const list = findChild(shell, "homeList")
+            tryVerify(() => list.visible && list.count > 0, 10000)
+            list.positionViewAtBeginning()
+            waitForRendering(shell)
+            fixture.loadLibrary()
+            tryVerify(() => LibraryProvider.loaded)
+            tryVerify(() => findChild(shell, "continueRail").visible)
+            waitForRendering(shell)
+            fuzzyCompare(list.contentY, list.originY, 1)
+            fixture.clearLibrary()
+        }
+
         // The home comes back exactly where it was left, so the next click lands where the person aims.
         function test_homeKeepsItsPlaceAcrossAPage() {
             shell.index = 0

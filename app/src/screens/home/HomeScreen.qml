@@ -39,6 +39,10 @@ Item {
         highlightFollowsCurrentItem: false
         keyNavigationEnabled: false
         onModelChanged: Qt.callLater(positionViewAtBeginning)
+        // How far from the top the person had scrolled; a header that grows (the library's rails arriving) would
+        // otherwise push the banner up out of sight.
+        property real scrolledBy: 0
+        onContentYChanged: scrolledBy = contentY - originY
         boundsBehavior: Flickable.DragOverBounds
         ScrollBar.vertical: ScrollBar {}
 
@@ -53,6 +57,7 @@ Item {
         header: Column {
             width: list.width
             bottomPadding: 22
+            onHeightChanged: if (list.scrolledBy < 1) Qt.callLater(list.positionViewAtBeginning)
             Item {
                 // Not the banner's `visible`: it turns false while a page covers the home, and the header would
                 // shrink under the list's position.
