@@ -298,6 +298,9 @@ void LuVideoPlayerState::onTapScreen()
 
 void LuVideoPlayerState::flashSeek(bool forward)
 {
+    // Double taps and arrow keys on a live stream: no seek, and no ripple pretending one happened.
+    if (m_session->live())
+        return;
     m_session->seekBy(forward ? 10 : -10);
     m_overlay->flashRipple(forward);
 }

@@ -46,6 +46,7 @@ class LuVideoPlayerState : public QObject
     Q_PROPERTY(bool buffering READ buffering NOTIFY transportChanged)
     Q_PROPERTY(qint64 duration READ duration NOTIFY transportChanged)
     Q_PROPERTY(bool boosting READ boosting NOTIFY transportChanged)
+    Q_PROPERTY(bool live READ live NOTIFY transportChanged)
     // Time: several updates a second; only the time label and the progress bar follow them.
     Q_PROPERTY(qint64 position READ position NOTIFY positionChanged)
     Q_PROPERTY(qint64 buffer READ buffer NOTIFY bufferChanged)
@@ -123,6 +124,7 @@ public:
     bool playing() const { return m_session->playing(); }
     bool buffering() const { return m_session->buffering(); }
     bool boosting() const { return m_session->boosting(); }
+    bool live() const { return m_session->live(); }
     qint64 position() const { return m_session->position(); }
     qint64 buffer() const { return m_session->buffer(); }
     qint64 duration() const { return m_session->duration(); }

@@ -4,6 +4,8 @@
 #include "fake_service.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -21,6 +23,7 @@ class PlayerFixture : public QObject
     Q_PROPERTY(QString clipPath MEMBER clipPath CONSTANT)
     Q_PROPERTY(QString missingUrl MEMBER missingUrl CONSTANT)
     Q_PROPERTY(QString subtitleUrl MEMBER subtitleUrl CONSTANT)
+    Q_PROPERTY(QString liveUrl MEMBER liveUrl CONSTANT)
     Q_PROPERTY(QString screenshotDir MEMBER screenshotDir CONSTANT)
 
 public:
@@ -28,6 +31,7 @@ public:
     QString clipPath;
     QString missingUrl;
     QString subtitleUrl;
+    QString liveUrl;
     QString screenshotDir = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
 };
 
@@ -54,12 +58,50 @@ public slots:
                               FakeResponse::text(QStringLiteral("WEBVTT\n\n00:00:00.000 --> 00:00:45.000\nSubtitles from the network\n"))
                                   .withHeader("Content-Type", "text/vtt"));
         m_fixture->subtitleUrl = m_fixture->service.url(QStringLiteral("/subs/en.vtt")).toString();
+        makeLiveChannel();
         m_fixture->missingUrl = m_fixture->service.url(QStringLiteral("/media/missing.mp4")).toString();
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture);
     }
     void cleanupTestCase() { delete m_fixture; }
 
 private:
+    // A live channel as a service sends one: an HLS playlist without an end whose window of one-second segments
+    // moves on with the clock.
+    void makeLiveChannel()
+    {
+        const QString dir = m_media.filePath(QStringLiteral("live"));
+        QDir().mkpath(dir);
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=60", "-f",
+                      "lavfi", "-i", "sine=frequency=440:duration=60", "-c:v", "libx264", "-preset", "ultrafast",
+                      "-pix_fmt", "yuv420p", "-g", "25", "-c:a", "aac", "-shortest", "-f", "hls", "-hls_time", "1",
+                      "-hls_list_size", "0", "-hls_segment_filename", dir + QStringLiteral("/seg%03d.ts"),
+                      dir + QStringLiteral("/all.m3u8")});
+        if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+            qFatal("ffmpeg failed: %s", ffmpeg.readAllStandardError().constData());
+        m_live.start();
+        m_fixture->service.onPrefix("GET", QStringLiteral("/live/"), [this, dir](const lumora::test::FakeRequest &r) {
+            const QString name = r.path.mid(6);
+            if (name == QLatin1String("index.m3u8")) {
+                const int first = std::min<int>(int(m_live.elapsed() / 1000), 55);
+                QString text = QStringLiteral("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:%1\n").arg(first);
+                for (int i = first; i < first + 4; ++i)
+                    text += QStringLiteral("#EXTINF:1.000000,\nseg%1.ts\n").arg(i, 3, 10, QLatin1Char('0'));
+                return FakeResponse::text(text).withHeader("Content-Type", "application/vnd.apple.mpegurl");
+            }
+            QFile segment(dir + u'/' + name);
+            if (name.contains(u'/') || !segment.open(QIODevice::ReadOnly))
+                return FakeResponse::empty(404);
+            FakeResponse answer = FakeResponse::empty(200).withHeader("Content-Type", "video/mp2t");
+            answer.body = segment.readAll();
+            return answer;
+        });
+        m_fixture->liveUrl = m_fixture->service.url(QStringLiteral("/live/index.m3u8")).toString();
+    }
+
+    QElapsedTimer m_live;
+
     QTemporaryDir m_media;
     PlayerFixture *m_fixture = nullptr;
 };

@@ -440,6 +440,35 @@ private slots:
         QCOMPARE(s->engine->matching("seek"), QStringList({"seek 100000000", "seek 0"}));
     }
 
+    // A live stream: the engine finds no duration. Arrow keys, double taps and the bar's seeks move nothing and flash
+    // no ripple; when the stream turns out to have a length, seeking works again.
+    void liveStreamCannotBeSought()
+    {
+        auto s = started();
+        QSignalSpy transport(s->state.get(), &LuVideoPlayerState::transportChanged);
+        QSignalSpy ripple(s->state.get(), &LuVideoPlayerState::rippleFlashed);
+        emit s->engine->liveChanged(true);
+        QVERIFY(s->state->live());
+        QCOMPARE(transport.size(), 1);
+        s->position(30 * kSec);
+        QVERIFY(s->state->onKey(Qt::Key_Right, 0));
+        QVERIFY(s->state->onKey(Qt::Key_Left, 0));
+        s->state->flashSeek(true);
+        s->state->seekTo(5 * kSec);
+        s->state->seekBy(-10);
+        QCOMPARE(s->engine->matching("seek"), QStringList());
+        QCOMPARE(ripple.size(), 0);
+        // Play and pause still work.
+        QVERIFY(s->state->onKey(Qt::Key_Space, 0));
+        QCOMPARE(s->engine->calls.last(), QStringLiteral("playOrPause"));
+
+        emit s->engine->liveChanged(false);
+        emit s->engine->durationChanged(100 * kSec);
+        QVERIFY(!s->state->live());
+        QVERIFY(s->state->onKey(Qt::Key_Right, 0));
+        QCOMPARE(s->engine->matching("seek"), QStringList{"seek 40000000"});
+    }
+
     void subtitles()
     {
         auto s = started([](LuVideoPlayerState &st) {

@@ -58,6 +58,8 @@ signals:
     void completedChanged(bool completed);
     void errorOccurred(QString text);
     void videoParamsChanged(int width, int height);
+    // A live stream: the engine cannot seek in it, and its duration only grows with what has been fetched.
+    void liveChanged(bool live);
 };
 
 } // namespace lu

@@ -23,6 +23,7 @@ enum Observed : quint64 {
     kPausedForCache,
     kEofReached,
     kVideoParams,
+    kSeekable,
     kFirstReplyId = 100,
 };
 
@@ -221,6 +222,7 @@ MpvEngine::MpvEngine(Output output, QObject *parent) : MediaEngine(parent), m_ou
     mpv_observe_property(h, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(h, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(h, kVideoParams, "video-params", MPV_FORMAT_NODE);
+    mpv_observe_property(h, kSeekable, "seekable", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(h, &MpvEngine::wakeup, this);
 }
 
@@ -292,12 +294,19 @@ void MpvEngine::handleEvent(const mpv_event &event)
         m_currentEntry = static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id;
         m_fileLoaded = false;
         return;
-    case MPV_EVENT_FILE_LOADED:
+    case MPV_EVENT_FILE_LOADED: {
         m_fileLoaded = true;
+        // The demuxer knows by now whether it can seek; the observed flag may report later. A live playlist (HLS
+        // without its end) cannot, and its duration only counts what has been fetched so far, growing as it plays.
+        int seekable = 1;
+        if (m_core)
+            mpv_get_property(m_core->handle(), "seekable", MPV_FORMAT_FLAG, &seekable);
+        setLive(!seekable);
         if (m_opening && m_openingEntry >= 0 && m_currentEntry == m_openingEntry)
             finish(std::exchange(m_opening, {}), std::nullopt);
         setPlaying(!m_paused);
         return;
+    }
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         const qint64 entry = end->playlist_entry_id;
@@ -348,6 +357,10 @@ void MpvEngine::handleProperty(const mpv_event &event)
         if (has)
             emit durationChanged(toMicroseconds(*static_cast<double *>(prop->data)));
         return;
+    case kSeekable:
+        if (has && m_fileLoaded)
+            setLive(!*static_cast<int *>(prop->data));
+        return;
     case kCacheTime:
         if (has)
             emit bufferChanged(toMicroseconds(*static_cast<double *>(prop->data)));
@@ -393,6 +406,14 @@ void MpvEngine::setPlaying(bool playing)
         return;
     m_playing = playing;
     emit playingChanged(playing);
+}
+
+void MpvEngine::setLive(bool live)
+{
+    if (live == m_live)
+        return;
+    m_live = live;
+    emit liveChanged(live);
 }
 
 void MpvEngine::resetFileState()

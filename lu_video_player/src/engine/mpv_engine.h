@@ -106,6 +106,7 @@ private:
     void restartVideoTrack();
     void resetFileState();
     void setPlaying(bool playing);
+    void setLive(bool live);
 
     const Output m_output;
     std::shared_ptr<MpvCore> m_core;
@@ -132,6 +133,7 @@ private:
     bool m_paused = false;
     bool m_playing = false;
     bool m_completed = false;
+    bool m_live = false;
 };
 
 } // namespace lu

@@ -36,6 +36,7 @@ class LuPlayerLabels
     Q_PROPERTY(QString exitFullscreen MEMBER exitFullscreen CONSTANT)
     Q_PROPERTY(QString volume MEMBER volume CONSTANT)
     Q_PROPERTY(QString cancel MEMBER cancel CONSTANT)
+    Q_PROPERTY(QString live MEMBER live CONSTANT)
 
 public:
     QString speed;
@@ -62,6 +63,8 @@ public:
     QString exitFullscreen;
     QString volume;
     QString cancel;
+    // The badge in place of the seek bar on a live stream; understood as it stands when a caller has no word for it.
+    QString live = QStringLiteral("LIVE");
 
     bool operator==(const LuPlayerLabels &) const = default;
 };

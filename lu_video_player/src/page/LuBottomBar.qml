@@ -10,6 +10,8 @@ Column {
 
     LuProgressBar {
         objectName: "progressBar"
+        // A live stream has no timeline: no bar to drag and no times that jump as the stream slides on.
+        visible: !bar.session.live
         width: parent.width
         position: bar.session.position
         duration: bar.session.duration
@@ -25,6 +27,8 @@ Column {
         width: parent.width
         height: 44
         Row {
+            objectName: "timeLabels"
+            visible: !bar.session.live
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             LuTabularText {
@@ -49,6 +53,37 @@ Column {
                 color: bar.player.muted
                 pixelSize: 13
                 fontFamily: bar.player.fontFamily
+            }
+        }
+        Rectangle {
+            objectName: "liveBadge"
+            visible: bar.session.live
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            width: liveRow.implicitWidth + 16
+            height: 24
+            radius: 4
+            color: bar.player.accent
+            Row {
+                id: liveRow
+                anchors.centerIn: parent
+                spacing: 6
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 7
+                    height: 7
+                    radius: 3.5
+                    color: "white"
+                }
+                LuText {
+                    objectName: "liveLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: bar.player.label("live")
+                    color: "white"
+                    font.family: bar.player.fontFamily
+                    font.pixelSize: 12
+                    font.weight: Font.Bold
+                }
             }
         }
         Row {

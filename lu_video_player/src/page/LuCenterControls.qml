@@ -11,6 +11,7 @@ Row {
 
     LuIconButton {
         objectName: "seekBackButton"
+        visible: !controls.session.live
         anchors.verticalCenter: parent.verticalCenter
         iconName: "replay_10"
         size: 30
@@ -50,6 +51,7 @@ Row {
     }
     LuIconButton {
         objectName: "seekForwardButton"
+        visible: !controls.session.live
         anchors.verticalCenter: parent.verticalCenter
         iconName: "forward_10"
         size: 30

@@ -117,6 +117,10 @@ void PlaybackSession::wireStreams()
             m_playing = playing;
             emit transportChanged();
         }),
+        connect(e, &MediaEngine::liveChanged, this, [this](bool live) {
+            m_live = live;
+            emit transportChanged();
+        }),
         connect(e, &MediaEngine::bufferingChanged, this, [this](bool buffering) {
             m_buffering = buffering;
             emit transportChanged();
@@ -276,7 +280,8 @@ void PlaybackSession::seekBy(int seconds)
 
 void PlaybackSession::seekTo(qint64 positionUs)
 {
-    if (m_engine)
+    // A live stream has no timeline to move along: a seek would only jump to the engine's idea of its start.
+    if (m_engine && !m_live)
         fire(m_engine->seek(positionUs), "seek");
 }
 

@@ -64,6 +64,8 @@ public:
     bool playing() const { return m_playing; }
     bool buffering() const { return m_buffering; }
     bool boosting() const { return m_boosting; }
+    // A live stream: no seek bar, and seeking does nothing.
+    bool live() const { return m_live; }
     qint64 position() const { return m_positionUs; }
     qint64 buffer() const { return m_bufferUs; }
     qint64 duration() const { return m_durationUs; }
@@ -77,7 +79,7 @@ public:
 
 signals:
     void engineCreated();
-    // ready, hasError, playing, buffering, duration, boosting
+    // ready, hasError, playing, buffering, duration, boosting, live
     void transportChanged();
     // speed, volume, subtitleIndex
     void settingsChanged();
@@ -118,6 +120,7 @@ private:
     bool m_playing = false;
     bool m_buffering = false;
     bool m_boosting = false;
+    bool m_live = false;
     double m_speed = 1.0;
     double m_speedBeforeBoost = 1.0;
     double m_volume = 1.0;

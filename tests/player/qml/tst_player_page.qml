@@ -64,6 +64,9 @@ Item {
             page.next.connect(() => nextCalls++)
             tryVerify(() => page.session.ready, 20000)
             tryVerify(() => page.session.duration > 44000000, 10000)
+            // A file with a length is never taken for a live stream.
+            verify(!page.session.live)
+            verify(find(page, "progressBar").visible)
             tryVerify(() => page.session.position > 500000, 10000)
             verify(find(page, "playerView").visible)
             // A real frame reaches the screen: the middle of the picture is not black.
@@ -93,6 +96,36 @@ Item {
             tryVerify(() => nextCalls === 1, 12000)
             wait(1500)
             compare(nextCalls, 1)
+        }
+
+        // A playlist without an end: no seek bar, no times, a live badge, and seeking keys move nothing.
+        function test_live_stream_shows_a_badge_and_cannot_be_sought() {
+            const page = openPlayer({ source: fixture.liveUrl, title: "Channel one" })
+            tryVerify(() => page.session.ready, 20000)
+            tryVerify(() => page.session.live, 10000)
+            tryVerify(() => page.session.position > 1000000, 15000)
+            page.session.setControls(true)
+            verify(find(page, "liveBadge").visible)
+            compare(find(page, "liveLabel").text, "LIVE")
+            verify(!find(page, "progressBar").visible)
+            verify(!find(page, "timeLabels").visible)
+            verify(!find(page, "seekBackButton").visible)
+            verify(!find(page, "seekForwardButton").visible)
+            verify(find(page, "playButton").visible)
+            shoot(page, "player-live")
+
+            page.forceActiveFocus()
+            const before = page.session.position
+            let ripples = 0
+            page.session.rippleFlashed.connect(() => ripples++)
+            keyClick(Qt.Key_Left)
+            keyClick(Qt.Key_Right)
+            compare(ripples, 0)
+            wait(1500)
+            // Still playing on from where it was, not thrown back.
+            verify(page.session.position >= before, "position " + page.session.position + " < " + before)
+            verify(page.session.live)
+            verify(!page.session.hasError)
         }
 
         function test_missing_source_shows_the_error_view_and_retry_opens_again() {
