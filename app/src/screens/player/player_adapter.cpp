@@ -40,6 +40,7 @@ LuPlayerLabels luPlayerLabels()
     labels.unlock = t("player.unlock");
     labels.mute = t("player.mute");
     labels.unmute = t("player.unmute");
+    labels.live = t("player.live");
     labels.fullscreen = t("player.fullscreen");
     labels.exitFullscreen = t("player.exit_fullscreen");
     labels.volume = t("player.volume");

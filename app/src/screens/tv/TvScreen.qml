@@ -26,24 +26,10 @@ FocusScope {
         anchors.fill: parent
         color: AppTheme.palette.background
     }
-    Item {
+    PageBar {
         id: bar
         anchors { top: parent.top; left: parent.left; right: parent.right }
-        height: 56
-        FlatIconButton {
-            id: back
-            anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-            icon.name: L10n.rtl ? "arrow_forward" : "arrow_back"
-            text: qsTr("common.back")
-            focusPolicy: Qt.NoFocus
-            onClicked: Navigator.pop()
-        }
-        AppText {
-            anchors { left: back.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
-            text: qsTr("tv.title")
-            font.pixelSize: 18
-            font.weight: Font.Bold
-        }
+        title: qsTr("tv.title")
     }
 
     Item {

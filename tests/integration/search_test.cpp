@@ -1,0 +1,146 @@
+// The search tab's criteria against a loopback service: one request per pause in typing, the filters in the
+// query, both listings for a search of everything, and an older answer never replacing a newer one.
+#include "core/api_client.h"
+#include "models/genre.h"
+#include "screens/search/search_screen_state.h"
+#include "fake_service.h"
+
+#include <QDate>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <boost/json/parse.hpp>
+
+#include <memory>
+
+using namespace lu;
+using lumora::test::FakeRequest;
+using lumora::test::FakeResponse;
+using lumora::test::FakeService;
+
+namespace {
+
+QByteArray titles(const char *type, int first, int count)
+{
+    QByteArray body = "{\"data\":[";
+    for (int i = 0; i < count; ++i)
+        body += (i ? "," : "") + QStringLiteral("{\"id\":%1,\"type\":\"%2\",\"title\":\"T%1\"}").arg(first + i).arg(type).toUtf8();
+    return body + "]}";
+}
+
+QStringList queryKeys(const FakeRequest &r)
+{
+    QStringList keys;
+    for (const auto &item : r.query.queryItems())
+        keys << item.first;
+    return keys;
+}
+
+} // namespace
+
+class SearchTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> m_service;
+    static QString api(const char *path) { return QStringLiteral("/api/v1") + QLatin1String(path); }
+
+    QList<FakeRequest> requestsTo(const QString &path) const
+    {
+        QList<FakeRequest> found;
+        for (const FakeRequest &r : m_service->requests())
+            if (r.path == path)
+                found << r;
+        return found;
+    }
+
+private slots:
+    void init()
+    {
+        m_service = std::make_unique<FakeService>();
+        ApiClient::instance().setBaseUrl(m_service->url(QStringLiteral("/api/v1")));
+        m_service->on("GET", api("/movies"), FakeResponse::json(titles("movie", 1, 10)));
+        m_service->on("GET", api("/series"), FakeResponse::json(titles("series", 100, 15)));
+    }
+
+    // Typing fast is one request per listing once typing pauses, with the text trimmed; spaces alone search nothing.
+    void typingSearchesOncePerPause()
+    {
+        SearchScreenState state;
+        for (const char *text : {"a", "ab", " ab "})
+            state.setText(QString::fromLatin1(text));
+        QTest::qWait(200);
+        QCOMPARE(m_service->requestCount(), 0);
+        QTRY_COMPARE(m_service->requestCount(), 2);
+        QTest::qWait(400);
+        QCOMPARE(m_service->requestCount(), 2);
+        for (const QString &path : {api("/movies"), api("/series")}) {
+            const QList<FakeRequest> asked = requestsTo(path);
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(asked.first().query.queryItemValue(QStringLiteral("q")), QStringLiteral("ab"));
+        }
+        // Scope "all": the movies, then the series, in one page of 25.
+        QTRY_COMPARE(state.items().size(), 25);
+        QCOMPARE(state.items().first().title(), QStringLiteral("T1"));
+        QCOMPARE(state.items().last().title(), QStringLiteral("T114"));
+        QVERIFY(state.hasMore());
+
+        state.setText(QStringLiteral("   "));
+        QTest::qWait(500);
+        QVERIFY(!state.hasCriteria());
+        QCOMPARE(m_service->requestCount(), 2);
+    }
+
+    // An answer for an older query that arrives last does not replace the newer one's results.
+    void olderAnswerArrivingLastIsDropped()
+    {
+        m_service->clearRoutes();
+        m_service->on("GET", api("/movies"), [](const FakeRequest &r) {
+            const QString q = r.query.queryItemValue(QStringLiteral("q"));
+            const bool older = q == QLatin1String("old");
+            return FakeResponse::json(titles("movie", older ? 500 : 1, 3)).withDelay(older ? 700 : 0);
+        });
+        SearchScreenState state;
+        state.setScope(SearchScreenState::movie);
+        QTRY_COMPARE(state.items().size(), 3);   // the scope alone is a criterion
+        state.setText(QStringLiteral("old"));
+        QTRY_COMPARE(m_service->requestCount(), 2);
+        state.setText(QStringLiteral("new"));
+        QTRY_COMPARE(m_service->requestCount(), 3);
+        QTest::qWait(1000);
+        QCOMPARE(state.query(), QStringLiteral("new"));
+        QCOMPARE(state.items().size(), 3);
+        QCOMPARE(state.items().first().title(), QStringLiteral("T1"));
+    }
+
+    // Every filter reaches the query in the repository's key order; the years only when narrowed.
+    void filtersReachTheQuery()
+    {
+        SearchScreenState state;
+        const int lastYear = QDate::currentDate().year() - 1;
+        const Genre drama = Genre::fromJson(boost::json::parse("{\"id\":1,\"name\":\"Drama\",\"slug\":\"drama\"}").as_object());
+        state.apply(SearchScreenState::series, QStringLiteral("rating"), QVariant::fromValue(drama), {},
+                    SearchScreenState::kFirstYear, lastYear);
+        QVERIFY(state.anyFilter());
+        QCOMPARE(state.signature(), QStringLiteral("|2|rating|drama|null|1950|%1").arg(lastYear));
+        QTRY_COMPARE(requestsTo(api("/series")).size(), 1);
+        QCOMPARE(requestsTo(api("/movies")).size(), 0);
+        const FakeRequest asked = requestsTo(api("/series")).first();
+        QCOMPARE(queryKeys(asked),
+                 (QStringList{"sort", "genre", "year_min", "year_max", "page", "per_page"}));
+        QCOMPARE(asked.query.queryItemValue(QStringLiteral("year_max")), QString::number(lastYear));
+
+        // Back to the full range: no year keys, no year in the signature.
+        state.clearYears();
+        QVERIFY(!state.yearActive());
+        QTRY_COMPARE(requestsTo(api("/series")).size(), 2);
+        QVERIFY(!requestsTo(api("/series")).last().query.hasQueryItem(QStringLiteral("year_min")));
+        // "Any" genre drops the key.
+        state.setGenre({});
+        QTRY_COMPARE(requestsTo(api("/series")).size(), 3);
+        QVERIFY(!requestsTo(api("/series")).last().query.hasQueryItem(QStringLiteral("genre")));
+    }
+};
+
+QTEST_GUILESS_MAIN(SearchTest)
+#include "search_test.moc"
