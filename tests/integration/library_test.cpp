@@ -11,6 +11,7 @@
 #include "services/library_api.h"
 #include "await.h"
 #include "fake_service.h"
+#include "killed_writer.h"
 #include "request_json.h"
 
 #include <QCoreApplication>
@@ -627,20 +628,11 @@ private slots:
         writeFile(watchedPath(), WatchedStore::serialize(episodeKeys(0, kSeededMarks)));
         qint64 finished = kSeededMarks - 1;
         for (int round = 0; round < 12; ++round) {
-            QProcess writer;
-            writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            writer.start(QCoreApplication::applicationFilePath(),
-                         {QStringLiteral("--mark-until-killed"), m_dir->path(), QString::number(finished + 1)});
-            QVERIFY(writer.waitForStarted());
-            QVERIFY(writer.waitForReadyRead(30000));
-            QTest::qWait(int(QRandomGenerator::global()->bounded(200)));
-            QCOMPARE(::kill(pid_t(writer.processId()), SIGKILL), 0);
-            QVERIFY(writer.waitForFinished(30000));
-            QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
-            for (const QByteArray &line : writer.readAllStandardOutput().split('\n')) {
-                if (!line.isEmpty())
-                    finished = std::max(finished, line.toLongLong());
-            }
+            const std::optional<qint64> reported = lumora::test::killWriterMidWork(
+                QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--mark-until-killed"), m_dir->path(), QString::number(finished + 1)}, 200, finished);
+            QVERIFY2(reported, "the writer ran and was killed");
+            finished = *reported;
 
             const QStringList keys = WatchedStore::parse(readFile(watchedPath()));
             const qint64 last = keys.size() - 1;

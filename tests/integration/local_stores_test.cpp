@@ -4,6 +4,7 @@
 #include "core/secure_store.h"
 #include "core/token_store.h"
 #include "await.h"
+#include "killed_writer.h"
 #include "large_cache_entry.h"
 
 #include <QDateTime>
@@ -378,19 +379,10 @@ private slots:
     {
         qint64 finished = -1;
         for (int round = 0; round < 20; ++round) {
-            QProcess writer;
-            writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            writer.start(QStringLiteral(LUMORA_JSON_CACHE_WRITER), {m_root->path(), QString::number(finished + 1)});
-            QVERIFY(writer.waitForStarted());
-            QVERIFY(writer.waitForReadyRead(30000));
-            QTest::qWait(int(QRandomGenerator::global()->bounded(300)));
-            QCOMPARE(::kill(pid_t(writer.processId()), SIGKILL), 0);
-            QVERIFY(writer.waitForFinished(30000));
-            QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
-            for (const QByteArray &line : writer.readAllStandardOutput().split('\n')) {
-                if (!line.isEmpty())
-                    finished = std::max(finished, line.toLongLong());
-            }
+            const std::optional<qint64> reported = lumora::test::killWriterMidWork(
+                QStringLiteral(LUMORA_JSON_CACHE_WRITER), {m_root->path(), QString::number(finished + 1)}, 300, finished);
+            QVERIFY2(reported, "the writer ran and was killed");
+            finished = *reported;
 
             const auto home = await(JsonCache(m_root->path()).read(QStringLiteral("home")));
             QVERIFY2(home, qPrintable(QStringLiteral("round %1: the cache file is damaged").arg(round)));
