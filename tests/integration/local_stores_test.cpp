@@ -7,6 +7,8 @@
 #include "killed_writer.h"
 #include "large_cache_entry.h"
 
+#include <QAbstractEventDispatcher>
+#include <QDeadlineTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -460,6 +462,34 @@ private slots:
         QVERIFY(!await(store.read()));
         // Removing what is not there is not a failure.
         await(store.remove());
+    }
+
+    // Waiting code that flushes deleted objects between passes of the event loop (QTest::qWait does, and
+    // so do Qt Quick's windows) must still see every keyring answer: a job that deletes itself as it
+    // finishes took the queued wake-up of its waiter with it, and the sign-in it belonged to never ended.
+    void keyringAnswersSurviveDeferredDeletesBetweenPasses()
+    {
+        for (int round = 0; round < 20; ++round) {
+            int finished = 0;
+            auto step = [&](QCoro::Task<bool> task) -> QCoro::Task<> {
+                co_await std::move(task);
+                ++finished;
+            };
+            auto reader = [&]() -> QCoro::Task<> {
+                co_await SecureStore().read(QStringLiteral("probe"));
+                ++finished;
+            };
+            const SecureStore store;
+            auto a = step(store.write(QStringLiteral("flush"), QString::number(round)));
+            auto b = reader();
+            auto c = step(store.remove(QStringLiteral("flush")));
+            QDeadlineTimer deadline(10000);
+            while (finished < 3 && !deadline.hasExpired()) {
+                QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            QCOMPARE(finished, 3);
+        }
     }
 
     void cleanupTestCase()

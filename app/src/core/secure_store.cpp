@@ -13,6 +13,37 @@ QString &serviceName()
     return name;
 }
 
+// The caller owns the job until it has read the answer. A job that deletes itself as it finishes races the
+// queued wake-up of its waiter: whoever flushes deferred deletes in between (QTest::qWait, Qt Quick's windows)
+// deletes the job first, the wake-up goes with it, and the caller never resumes. A job the keyring has not
+// answered when its caller goes away is handed back to delete itself, since the keyring still holds it.
+class JobOwner
+{
+public:
+    explicit JobOwner(QKeychain::Job *job) : m_job(job) { m_job->setAutoDelete(false); }
+    ~JobOwner()
+    {
+        if (m_finished)
+            m_job->deleteLater();
+        else
+            m_job->setAutoDelete(true);
+    }
+    JobOwner(const JobOwner &) = delete;
+    JobOwner &operator=(const JobOwner &) = delete;
+
+    QCoro::Task<> run()
+    {
+        m_job->setInsecureFallback(false);
+        m_job->start();
+        co_await qCoro(m_job, &QKeychain::Job::finished);
+        m_finished = true;
+    }
+
+private:
+    QKeychain::Job *m_job;
+    bool m_finished = false;
+};
+
 } // namespace
 
 SecureStore::SecureStore(QString service) : m_service(std::move(service)) {}
@@ -27,17 +58,13 @@ void SecureStore::setDefaultService(const QString &service)
     serviceName() = service;
 }
 
-// Jobs delete themselves after finishing; a job the keyring never answers never resumes its caller,
-// which is why no caller blocks the interface on one.
+// A job the keyring never answers never resumes its caller.
 QCoro::Task<SecureRead> SecureStore::read(QString key) const
 {
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    // The job is deleted later from the event loop, so its results are still valid here.
+    JobOwner owner(job);
+    co_await owner.run();
     if (job->error() == QKeychain::NoError)
         co_return SecureRead{true, job->textData()};
     if (job->error() == QKeychain::EntryNotFound)
@@ -50,10 +77,8 @@ QCoro::Task<bool> SecureStore::write(QString key, QString value) const
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(value);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    JobOwner owner(job);
+    co_await owner.run();
     co_return job->error() == QKeychain::NoError;
 }
 
@@ -61,10 +86,8 @@ QCoro::Task<bool> SecureStore::remove(QString key) const
 {
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    JobOwner owner(job);
+    co_await owner.run();
     co_return job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
 }
 
