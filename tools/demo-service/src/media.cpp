@@ -1,6 +1,7 @@
 #include "media.h"
 
 #include "http_util.h"
+#include "live_loop.h"
 #include "request_parse.h"
 
 #include <QDir>
@@ -72,12 +73,16 @@ QString drawText(const QString &title)
 
 } // namespace
 
-Media::Media(QString folder, bool quick) : m_folder(std::move(folder)), m_quick(quick) {}
+Media::Media(QString folder, bool quick) : m_folder(std::move(folder)), m_quick(quick)
+{
+    m_onAir.start();
+}
 
 // Quick and full sets have their own names, so one folder never mixes their lengths.
 QString Media::clipName(int n) const { return QStringLiteral("clip-%1%2.mp4").arg(n).arg(m_quick ? "-quick" : ""); }
 QString Media::longName() const { return m_quick ? QStringLiteral("episode-long-quick.mp4") : QStringLiteral("episode-long.mp4"); }
-QString Media::liveDir(int n) const { return m_folder + QStringLiteral("/live%1/%2").arg(m_quick ? "-quick" : "").arg(n); }
+// Not "live": that folder held six-second segments, too long for a window that visibly moves.
+QString Media::liveDir(int n) const { return m_folder + QStringLiteral("/channels%1/%2").arg(m_quick ? "-quick" : "").arg(n); }
 
 bool Media::prepare()
 {
@@ -131,10 +136,11 @@ bool Media::prepare()
         }
     }
 
-    // Live channels: each short clip cut into an HLS playlist.
+    // Live channels: each short clip cut into two-second segments (a keyframe every 48 frames at 24 fps), which the
+    // routes loop into a live window. The list ffmpeg writes only tells their names and durations.
     for (int i = 1; i <= kShortClips && ok; ++i) {
         const QString dir = liveDir(i);
-        if (QFile::exists(dir + QStringLiteral("/index.m3u8")))
+        if (QFile::exists(dir + QStringLiteral("/segments.m3u8")))
             continue;
         const QString part = dir + QStringLiteral(".part");
         QDir(part).removeRecursively();
@@ -142,10 +148,10 @@ bool Media::prepare()
         const bool made = runFfmpeg(ffmpeg,
                                     {QStringLiteral("-i"), m_folder + u'/' + clipName(i),
                                      QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
-                                     QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("6"),
+                                     QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("2"),
                                      QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"),
                                      QStringLiteral("-hls_segment_filename"), part + QStringLiteral("/seg%03d.ts"),
-                                     part + QStringLiteral("/index.m3u8")},
+                                     part + QStringLiteral("/segments.m3u8")},
                                     QStringLiteral("channel stream %1").arg(i), shortSeconds);
         QDir(dir).removeRecursively();
         if (!made || !QDir().rename(part, dir)) {
@@ -221,16 +227,35 @@ void Media::registerRoutes(httplib::Server &server)
         });
     });
 
-    server.Get(R"(/media/live/(\d{1,4})/(index\.m3u8|seg\d{3}\.ts))", [this](const Request &req, Response &res) {
-        const int channel = std::stoi(req.matches[1].str());
-        const QString path = liveDir((channel - 1) % kShortClips + 1) + u'/' + QString::fromStdString(req.matches[2].str());
-        QFile f(path);
-        if (channel < 1 || !f.open(QIODevice::ReadOnly))
+    // A sliding window over the channel's segments looped for ever: no end and a moving media sequence, so players
+    // treat it as live and cannot seek. Segment names are virtual sequence numbers, one spelling each.
+    server.Get(R"(/media/live/(\d{1,4})/(index\.m3u8|seg(\d{1,10})\.ts))", [this](const Request &req, Response &res) {
+        const int channel = parse::canonicalId(req.matches[1].str()).value_or(0);
+        const bool playlist = req.matches[2].str() == "index.m3u8";
+        const auto sequence = playlist ? std::optional<int>(0) : parse::canonicalId(req.matches[3].str());
+        if (channel < 1 || !sequence)
             return sendMessage(res, 404, QStringLiteral("Not found."));
-        const QByteArray bytes = f.readAll();
-        const bool playlist = req.matches[2].str().ends_with(".m3u8");
-        res.set_content(bytes.constData(), size_t(bytes.size()),
-                        playlist ? "application/vnd.apple.mpegurl" : "video/mp2t");
+        const QString dir = liveDir((channel - 1) % kShortClips + 1);
+        QFile list(dir + QStringLiteral("/segments.m3u8"));
+        const auto loop = list.open(QIODevice::ReadOnly) ? LiveLoop::fromSegmentList(list.readAll()) : std::nullopt;
+        if (!loop)
+            return sendMessage(res, 404, QStringLiteral("Not found."));
+        const qint64 now = m_onAir.elapsed();
+        if (playlist) {
+            const QByteArray text = loop->playlist(now);
+            res.set_header("Cache-Control", "no-store");
+            res.set_content(text.constData(), size_t(text.size()), "application/vnd.apple.mpegurl");
+            return;
+        }
+        // Names come from the list and are plain "segNNN.ts": the file is inside the channel's folder.
+        const auto name = loop->fileFor(*sequence, now);
+        QFile segment(name ? dir + u'/' + *name : QString());
+        if (!name || !segment.open(QIODevice::ReadOnly))
+            return sendMessage(res, 404, QStringLiteral("Not found."));
+        const QByteArray bytes = segment.readAll();
+        // A sequence number always stands for the same recorded segment.
+        res.set_header("Cache-Control", "public, max-age=3600");
+        res.set_content(bytes.constData(), size_t(bytes.size()), "video/mp2t");
     });
 }
 

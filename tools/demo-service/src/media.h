@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <optional>
@@ -31,6 +32,8 @@ private:
 
     QString m_folder;
     bool m_quick;
+    // The channels went on the air when the service started; a steady clock, so they never jump.
+    QElapsedTimer m_onAir;
 };
 
 } // namespace demo

@@ -2,6 +2,7 @@
 #include "await.h"
 #include "core/api_client.h"
 #include "core/json_cache.h"
+#include "engine/mpv_engine.h"
 #include "models/media_item.h"
 #include "models/recommend_stats.h"
 #include "models/watch_progress.h"
@@ -9,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -17,11 +19,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
 #include <boost/json.hpp>
+
+#include <clocale>
 
 namespace json = boost::json;
 
@@ -737,7 +742,7 @@ private Q_SLOTS:
         QVERIFY2(codecs.contains("h264") && codecs.contains("aac"), codecs.constData());
     }
 
-    void subtitlesAndLiveStreams()
+    void subtitlesAreServed()
     {
         const auto movie = get("/movies/" + str(page("/movies?per_page=1")[0].at("slug"))).obj().at("data").as_object();
         for (const auto &sub : movie.at("subtitles").as_array()) {
@@ -747,13 +752,97 @@ private Q_SLOTS:
             if (str(sub.at("language")) == "fa")
                 QVERIFY(QString::fromUtf8(vtt.body).contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]"))));
         }
-        const QString stream = str(get("/tv").obj().at("data").as_array()[0].at("stream_url"));
-        Answer playlist = request("GET", stream);
-        QCOMPARE(playlist.status, 200);
-        QVERIFY(playlist.body.startsWith("#EXTM3U"));
-        const QString segment = QString::fromLatin1(playlist.body).split(u'\n').filter(QStringLiteral(".ts")).value(0);
-        QVERIFY(!segment.isEmpty());
-        QCOMPARE(request("GET", QUrl(stream).resolved(QUrl(segment)).toString()).status, 200);
+    }
+
+    // A channel is a live playlist: no end, a media sequence that moves on with the clock, never cached; the
+    // segments it lists are MPEG-TS, and names it cannot list are refused.
+    void liveChannelsSlide()
+    {
+        const auto channels = get("/tv").obj().at("data").as_array();
+        const QString stream = str(channels[0].at("stream_url"));
+        auto sequence = [](const Answer &a) {
+            static const QRegularExpression re(QStringLiteral("^#EXT-X-MEDIA-SEQUENCE:(\\d+)$"), QRegularExpression::MultilineOption);
+            const auto m = re.match(QString::fromLatin1(a.body));
+            return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+        };
+        auto uris = [](const Answer &a) {
+            QStringList out;
+            for (const QString &line : QString::fromLatin1(a.body).split(u'\n'))
+                if (!line.isEmpty() && !line.startsWith(u'#'))
+                    out << line;
+            return out;
+        };
+
+        for (const auto &channel : channels) {
+            Answer playlist = request("GET", str(channel.at("stream_url")));
+            QCOMPARE(playlist.status, 200);
+            QVERIFY(playlist.headers.value("content-type").startsWith("application/vnd.apple.mpegurl"));
+            QCOMPARE(playlist.headers.value("cache-control"), QByteArray("no-store"));
+            QVERIFY(playlist.body.startsWith("#EXTM3U\n"));
+            QVERIFY2(!playlist.body.contains("#EXT-X-ENDLIST") && !playlist.body.contains("#EXT-X-PLAYLIST-TYPE"),
+                     playlist.body.constData());
+            QVERIFY(sequence(playlist) >= 0);
+            QVERIFY(uris(playlist).size() >= 3);
+        }
+
+        const Answer first = request("GET", stream);
+        static const QRegularExpression targetRe(QStringLiteral("#EXT-X-TARGETDURATION:(\\d+)"));
+        const int target = targetRe.match(QString::fromLatin1(first.body)).captured(1).toInt();
+        QVERIFY(target >= 1);
+        static const QRegularExpression extinf(QStringLiteral("#EXTINF:([0-9.]+),"));
+        for (auto it = extinf.globalMatch(QString::fromLatin1(first.body)); it.hasNext();)
+            QVERIFY2(qRound(it.next().captured(1).toDouble()) <= target, first.body.constData());
+        // The window moves on once its first segment has played.
+        Answer later;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QTest::qWait(250);
+            later = request("GET", stream);
+        } while (sequence(later) == sequence(first) && waited.elapsed() < 3 * target * 1000);
+        QVERIFY2(sequence(later) > sequence(first), later.body.constData());
+        QCOMPARE(uris(later).first(), QStringLiteral("seg%1.ts").arg(sequence(later)));
+
+        for (const QString &uri : uris(later)) {
+            Answer segment = request("GET", QUrl(stream).resolved(QUrl(uri)).toString());
+            QCOMPARE(segment.status, 200);
+            QCOMPARE(segment.headers.value("content-type"), QByteArray("video/mp2t"));
+            QVERIFY(segment.headers.value("cache-control").contains("max-age="));
+            // Whole transport-stream packets, each starting with the sync byte.
+            QVERIFY(segment.body.size() >= 188 && segment.body.size() % 188 == 0);
+            QCOMPARE(quint8(segment.body[0]), quint8(0x47));
+            QCOMPARE(quint8(segment.body[188]), quint8(0x47));
+        }
+
+        const qint64 future = sequence(later) + 100;
+        const QString live = m_base + QStringLiteral("/media/live/");
+        for (const QString &path : {QStringLiteral("1/seg%1.ts").arg(future), QStringLiteral("1/seg01.ts"), QStringLiteral("1/seg000.ts"),
+                                    QStringLiteral("1/seg-1.ts"), QStringLiteral("1/seg99999999999.ts"), QStringLiteral("1/segments.m3u8"),
+                                    QStringLiteral("0/index.m3u8"), QStringLiteral("01/index.m3u8"), QStringLiteral("0/seg0.ts"),
+                                    QStringLiteral("1/..%2Fsegments.m3u8"), QStringLiteral("1/seg0.ts%2F..%2F..%2F..%2Fstate.db")}) {
+            Answer refused = request("GET", live + path);
+            QVERIFY2(refused.status == 404, qPrintable(path));
+        }
+    }
+
+    // The player's engine takes a channel for live, which it cannot seek in, and a film from the same service for
+    // one it can.
+    void liveChannelIsNotSeekableInThePlayer()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        const QString channel = str(get("/tv").obj().at("data").as_array()[0].at("stream_url"));
+        const QString film = m_base + QStringLiteral("/media/video/movie-1.mp4");
+        for (const auto &[url, live] : {std::pair{channel, true}, std::pair{film, false}}) {
+            lu::MpvEngine engine(lu::MpvEngine::Output::Headless);
+            QSignalSpy liveChanged(&engine, &lu::MediaEngine::liveChanged);
+            try {
+                lumora::test::await(engine.open(QUrl(url)));
+            } catch (const lu::MediaEngineError &e) {
+                QFAIL(qPrintable(url + QStringLiteral(": ") + QString::fromUtf8(e.what())));
+            }
+            QCOMPARE(engine.mpvProperty(QStringLiteral("seekable")).toBool(), !live);
+            QCOMPARE(!liveChanged.isEmpty() && liveChanged.last().at(0).toBool(), live);
+        }
     }
 
     // The client's own repository reads every catalogue answer.

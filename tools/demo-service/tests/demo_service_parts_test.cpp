@@ -1,9 +1,12 @@
-// The demo service's parts without a server: secrets, request parsers and the artwork's layout.
+// The demo service's parts without a server: secrets, request parsers, the live channels' window and the artwork's
+// layout.
 #include "images.h"
+#include "live_loop.h"
 #include "request_parse.h"
 #include "secrets.h"
 
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -43,6 +46,50 @@ private:
                           {QString(), QStringLiteral("Garden Walk · S1 E2")}, 40},
                 ImageSpec{ImageSpec::Kind::logo, QStringLiteral("logo.png"),
                           {QString::fromUtf8("شبکه‌ی گردشگری کوهستان"), QStringLiteral("Mountain Travel Channel")}, {}, 300}};
+    }
+
+    // A clip cut into three segments, the last longer than the others, as ffmpeg lists them.
+    static QByteArray threeSegments()
+    {
+        return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:3\n#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+               "#EXTINF:2.000000,\nseg000.ts\n#EXTINF:2.000000,\nseg001.ts\n#EXTINF:2.600000,\nseg002.ts\n#EXT-X-ENDLIST\n";
+    }
+
+    struct Listed {
+        qint64 sequence = -1;
+        double seconds = 0;
+        bool discontinuity = false;
+    };
+    struct Playlist {
+        int target = 0;
+        qint64 mediaSequence = -1;
+        qint64 discontinuitySequence = 0;
+        bool ended = false; // an end or a VOD type: a finished file, not a live stream
+        QList<Listed> segments;
+    };
+    static Playlist read(const QByteArray &text)
+    {
+        Playlist p;
+        Listed next;
+        for (const QByteArray &line : text.split('\n')) {
+            if (line.startsWith("#EXT-X-TARGETDURATION:"))
+                p.target = line.mid(22).toInt();
+            else if (line.startsWith("#EXT-X-MEDIA-SEQUENCE:"))
+                p.mediaSequence = line.mid(22).toLongLong();
+            else if (line.startsWith("#EXT-X-DISCONTINUITY-SEQUENCE:"))
+                p.discontinuitySequence = line.mid(30).toLongLong();
+            else if (line == "#EXT-X-DISCONTINUITY")
+                next.discontinuity = true;
+            else if (line.startsWith("#EXT-X-ENDLIST") || line.startsWith("#EXT-X-PLAYLIST-TYPE"))
+                p.ended = true;
+            else if (line.startsWith("#EXTINF:"))
+                next.seconds = line.mid(8, line.indexOf(',') - 8).toDouble();
+            else if (line.startsWith("seg") && line.endsWith(".ts")) {
+                next.sequence = line.mid(3, line.size() - 6).toLongLong();
+                p.segments << std::exchange(next, Listed{});
+            }
+        }
+        return p;
     }
 
 private Q_SLOTS:
@@ -138,6 +185,94 @@ private Q_SLOTS:
         QVERIFY(check(R(parse::kMaxRanges, {0, 9}), R(parse::kMaxRanges, {0, 9})));
         QVERIFY(check(R(parse::kMaxRanges + 1, {0, 9}), std::nullopt));
         QVERIFY(!parse::satisfiableRanges({{0, -1}}, 0));    // nothing to serve of an empty file
+    }
+
+    // The window over three looped segments as the clock runs: four segments numbered on from the media sequence,
+    // each with its recorded duration, a discontinuity exactly where the loop wraps, an honest target and no end.
+    // Every refresh must agree with the earlier ones on each segment's discontinuity sequence, or a player that
+    // keeps counting would put the wrong timestamps together.
+    void liveWindowFollowsTheClock()
+    {
+        const auto loop = LiveLoop::fromSegmentList(threeSegments());
+        QVERIFY(loop);
+        const double recorded[] = {2.0, 2.0, 2.6};
+        const struct {
+            qint64 ms;
+            qint64 first;
+        } points[] = {{-500, 0}, {0, 0}, {1999, 0}, {2000, 1}, {4000, 2}, {6599, 2}, {6600, 3}, {13199, 5}, {13200, 6},
+                      {365LL * 86400 * 1000, 14334545}};
+        for (const auto &point : points)
+            QVERIFY2(read(loop->playlist(point.ms)).mediaSequence == point.first, qPrintable(QString::number(point.ms)));
+
+        QMap<qint64, qint64> discontinuityOf; // sequence -> discontinuity sequence, as first seen
+        qint64 previousFirst = 0;
+        for (qint64 ms = 0; ms < 4 * 6600; ms += 100) {
+            const QByteArray text = loop->playlist(ms);
+            const Playlist p = read(text);
+            QVERIFY2(!p.ended, text.constData());
+            QCOMPARE(p.target, 3); // 2.6 rounds up
+            QVERIFY(p.mediaSequence == previousFirst || p.mediaSequence == previousFirst + 1);
+            previousFirst = p.mediaSequence;
+            QCOMPARE(p.segments.size(), LiveLoop::kWindow);
+            qint64 discontinuity = p.discontinuitySequence;
+            for (int i = 0; i < p.segments.size(); ++i) {
+                const Listed &seg = p.segments[i];
+                QCOMPARE(seg.sequence, p.mediaSequence + i);
+                QCOMPARE(seg.seconds, recorded[seg.sequence % 3]);
+                QVERIFY2(qRound(seg.seconds) <= p.target, text.constData());
+                QCOMPARE(seg.discontinuity, i > 0 && seg.sequence % 3 == 0);
+                discontinuity += seg.discontinuity;
+                QCOMPARE(discontinuity, seg.sequence / 3);
+                QCOMPARE(discontinuityOf.value(seg.sequence, discontinuity), discontinuity);
+                discontinuityOf.insert(seg.sequence, discontinuity);
+            }
+        }
+        QCOMPARE(previousFirst, 11); // the window went round four times
+    }
+
+    // Virtual segments map back onto the recorded ones; what has not been on the air yet is refused, what has
+    // already left the window can still be fetched by a player that fell behind.
+    void liveSegmentsMapOntoTheRecordedOnes()
+    {
+        const auto loop = LiveLoop::fromSegmentList(threeSegments());
+        QVERIFY(loop);
+        const struct {
+            qint64 sequence;
+            qint64 ms;
+            const char *file; // nullptr: refused
+        } cases[] = {{0, 0, "seg000.ts"}, {2, 0, "seg002.ts"}, {3, 0, "seg000.ts"}, {4, 0, nullptr}, {-1, 0, nullptr},
+                     {0, 13200, "seg000.ts"}, {5, 13200, "seg002.ts"}, {9, 13200, "seg000.ts"}, {10, 13200, nullptr},
+                     {1'000'000, 13200, nullptr}};
+        for (const auto &c : cases) {
+            const auto file = loop->fileFor(c.sequence, c.ms);
+            QVERIFY2(c.file ? file == QLatin1String(c.file) : !file, qPrintable(QStringLiteral("%1 at %2 ms").arg(c.sequence).arg(c.ms)));
+        }
+    }
+
+    // The list on disk decides which files the route opens: only plain segment names with real durations pass.
+    void liveSegmentListIsChecked()
+    {
+        QVERIFY(LiveLoop::fromSegmentList(threeSegments()));
+        QCOMPARE(LiveLoop::fromSegmentList("#EXTINF:2.5,\nseg007.ts\n")->fileFor(0, 0).value_or(QString()), QStringLiteral("seg007.ts"));
+        const char *refused[] = {"",
+                                 "#EXTM3U\n#EXT-X-ENDLIST\n",
+                                 "#EXTM3U\nseg000.ts\n",
+                                 "#EXTINF:2,\nseg000.ts\nseg001.ts\n",
+                                 "#EXTINF:2,\n../state.db\n",
+                                 "#EXTINF:2,\n/etc/passwd\n",
+                                 "#EXTINF:2,\nsub/seg000.ts\n",
+                                 "#EXTINF:2,\nseg000.ts/../../x\n",
+                                 "#EXTINF:2,\nhttp://127.0.0.1/seg000.ts\n",
+                                 "#EXTINF:2,\nseg0000.ts\n",
+                                 "#EXTINF:2,\nseg00a.ts\n",
+                                 "#EXTINF:0,\nseg000.ts\n",
+                                 "#EXTINF:-2,\nseg000.ts\n",
+                                 "#EXTINF:abc,\nseg000.ts\n",
+                                 "#EXTINF:nan,\nseg000.ts\n",
+                                 "#EXTINF:inf,\nseg000.ts\n",
+                                 "#EXTINF:1e300,\nseg000.ts\n"};
+        for (const char *text : refused)
+            QVERIFY2(!LiveLoop::fromSegmentList(text), text);
     }
 
     // Each text drawn alone: its ink must be whole (nothing cut at its box), inside the picture and clear of the
