@@ -1,8 +1,11 @@
 // The search tab's criteria against a loopback service: one request per pause in typing, the filters in the
 // query, both listings for a search of everything, and an older answer never replacing a newer one.
 #include "core/api_client.h"
+#include "core/json_cache.h"
+#include "models/category_model.h"
 #include "models/genre.h"
 #include "screens/search/search_screen_state.h"
+#include "await.h"
 #include "fake_service.h"
 
 #include <QDate>
@@ -139,6 +142,49 @@ private slots:
         state.setGenre({});
         QTRY_COMPARE(requestsTo(api("/series")).size(), 3);
         QVERIFY(!requestsTo(api("/series")).last().query.hasQueryItem(QStringLiteral("genre")));
+    }
+
+    // The sheet offers genres and categories only when both lists arrived; a failure of either leaves both out.
+    void sheetOptions_data()
+    {
+        QTest::addColumn<int>("genresStatus");
+        QTest::addColumn<int>("categoriesStatus");
+        QTest::addColumn<int>("offered");
+        QTest::newRow("both arrive") << 200 << 200 << 2;
+        QTest::newRow("genres fail") << 500 << 200 << 0;
+        QTest::newRow("categories fail") << 200 << 503 << 0;
+    }
+
+    void sheetOptions()
+    {
+        QFETCH(int, genresStatus);
+        QFETCH(int, categoriesStatus);
+        QFETCH(int, offered);
+        // Nothing cached from an earlier row to fall back on.
+        lumora::test::await(JsonCache::instance().clear());
+        m_service->on("GET", api("/genres"),
+                      FakeResponse::json("{\"data\":[{\"id\":1,\"name\":\"Drama\",\"slug\":\"drama\"},"
+                                         "{\"id\":2,\"name\":\"درام\",\"slug\":\"dram\"}]}",
+                                         genresStatus));
+        m_service->on("GET", api("/categories"),
+                      FakeResponse::json("{\"data\":[{\"id\":3,\"name\":\"Iranian\",\"slug\":\"ir\"},"
+                                         "{\"id\":4,\"name\":\"Kids\",\"slug\":\"kids\"}]}",
+                                         categoriesStatus));
+        SearchScreenState state;
+        QSignalSpy arrived(&state, &SearchScreenState::optionsChanged);
+        state.loadOptions();
+        QTRY_COMPARE(requestsTo(api("/categories")).size() + requestsTo(api("/genres")).size(), 2);
+        if (offered) {
+            QTRY_COMPARE(arrived.size(), 1);
+            QCOMPARE(state.property("genres").toList().size(), offered);
+            QCOMPARE(state.property("genres").toList().at(1).value<Genre>().name(), QString::fromUtf8("درام"));
+            QCOMPARE(state.property("categories").toList().at(0).value<CategoryModel>().slug(), QStringLiteral("ir"));
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(arrived.size(), 0);
+            QVERIFY(state.property("genres").toList().isEmpty());
+            QVERIFY(state.property("categories").toList().isEmpty());
+        }
     }
 };
 

@@ -77,6 +77,15 @@ public:
             n += r.path == path ? 1 : 0;
         return n;
     }
+    // The query of the latest request to a path, "" when there was none.
+    Q_INVOKABLE QString lastQuery(const QString &path) const
+    {
+        QString query;
+        for (const FakeRequest &r : service.requests())
+            if (r.path == path)
+                query = r.query.toString(QUrl::FullyDecoded);
+        return query;
+    }
     // Asks the service for the signed-in account again, as any page might.
     Q_INVOKABLE void refreshUser() const { lu::holder<lu::AuthProvider>()->refreshUser(); }
     // The library's lists from the service, and forgetting them, as the shell does on sign-in and sign-out.
@@ -124,6 +133,14 @@ public slots:
                         // Page 2 takes a moment, so the footer's progress indicator can be seen.
                         return FakeResponse::json(body + "]}").withDelay(page == 2 ? 800 : 0);
                     });
+        // One page of series, the genres and the categories.
+        s.on("GET", QStringLiteral("/api/v1/series"),
+             FakeResponse::json("{\"data\":[{\"id\":900,\"type\":\"series\",\"title\":\"A series\"}]}"));
+        s.on("GET", QStringLiteral("/api/v1/genres"),
+             FakeResponse::json("{\"data\":[{\"id\":1,\"name\":\"Drama\",\"slug\":\"drama\"},"
+                                "{\"id\":2,\"name\":\"Comedy\",\"slug\":\"comedy\"}]}"));
+        s.on("GET", QStringLiteral("/api/v1/categories"),
+             FakeResponse::json("{\"data\":[{\"id\":5,\"name\":\"Classics\",\"slug\":\"classics\"}]}"));
         // A home feed: a featured title and enough rails to scroll.
         s.on("GET", QStringLiteral("/api/v1/home"), [base](const FakeRequest &) {
             auto item = [&](int id) {

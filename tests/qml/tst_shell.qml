@@ -18,6 +18,11 @@ Item {
         anchors.fill: parent
         initialItem: shell
     }
+    // Escape goes back, as the window has it.
+    Shortcut {
+        sequence: "Esc"
+        onActivated: shell.handleBack()
+    }
     Component {
         id: topBar
         TopBar { width: 600 }
@@ -36,6 +41,35 @@ Item {
                     return found
             }
             return null
+        }
+
+        // Ctrl+F and "/" reach the search field from any tab; inside the field "/" is text, and Escape clears the
+        // field instead of leaving the tab.
+        function test_findKeysFocusTheSearchField_data() {
+            return [
+                { tag: "ctrl+f", key: Qt.Key_F, modifiers: Qt.ControlModifier },
+                { tag: "slash", key: Qt.Key_Slash, modifiers: Qt.NoModifier }
+            ]
+        }
+        function test_findKeysFocusTheSearchField(data) {
+            const field = findChild(shell, "searchInput")
+            for (const from of [0, 4, 1]) {
+                shell.index = from
+                findChild(shell, "tab_home").forceActiveFocus()
+                keyClick(data.key, data.modifiers)
+                compare(shell.index, 3)
+                verify(field.activeFocus)
+            }
+            keyClick("a")
+            keyClick(Qt.Key_Slash)
+            keyClick("b")
+            compare(field.text, "a/b")
+            keyClick(Qt.Key_Escape)
+            compare(field.text, "")
+            compare(shell.index, 3)
+            // With nothing left to clear, Escape is "back" again.
+            keyClick(Qt.Key_Escape)
+            compare(shell.index, 0)
         }
 
         function test_backOnAnotherTabGoesHome() {

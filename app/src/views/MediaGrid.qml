@@ -15,7 +15,10 @@ Item {
         id: grid
         objectName: "mediaGrid"
         anchors.fill: parent
-        anchors.leftMargin: 16
+        // Each cell carries its gap after the card, on the side the grid flows to; so the 16-pixel edges
+        // sit at the start and, less the last gap, at the end in either direction.
+        anchors.leftMargin: LayoutMirroring.enabled ? 4 : 16
+        anchors.rightMargin: LayoutMirroring.enabled ? 16 : 4
         anchors.topMargin: 16
         visible: count > 0
         model: root.items

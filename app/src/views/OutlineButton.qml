@@ -5,6 +5,7 @@ import Lumora
 // The quieter twin of the red submit button: outlined, same size.
 T.AbstractButton {
     id: root
+    property string iconName
     implicitHeight: label.implicitHeight + 30
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
@@ -18,13 +19,27 @@ T.AbstractButton {
         border.width: root.visualFocus ? 2 : 1
         border.color: root.visualFocus ? AppTheme.palette.text : AppTheme.palette.divider
     }
-    contentItem: AppText {
-        id: label
-        text: root.text
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        font.pixelSize: 16
-        font.weight: Font.Bold
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: label.implicitHeight
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: 8
+            AppIcon {
+                visible: root.iconName !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                name: root.iconName
+                size: 20
+            }
+            AppText {
+                id: label
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.text
+                font.pixelSize: 16
+                font.weight: Font.Bold
+            }
+        }
     }
     HoverHandler {
         cursorShape: Qt.PointingHandCursor

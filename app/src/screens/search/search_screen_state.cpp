@@ -3,6 +3,7 @@
 #include "services/catalog_repository.h"
 
 #include <QDate>
+#include <QPointer>
 
 #include <cmath>
 
@@ -25,12 +26,47 @@ void SearchScreenState::setText(const QString &text)
     emit criteriaChanged();
 }
 
+void SearchScreenState::applyNow()
+{
+    m_typing.stop();
+    applyQuery();
+}
+
 void SearchScreenState::clearText()
 {
     m_typing.stop();
     m_text.clear();
     m_query.clear();
     criteriaUpdated();
+}
+
+void SearchScreenState::loadOptions()
+{
+    fetchOptions();
+}
+
+QCoro::Task<> SearchScreenState::fetchOptions()
+{
+    QPointer<SearchScreenState> self(this);
+    CatalogRepository &repository = CatalogRepository::instance();
+    QCoro::Task<QList<Genre>> genresRequest = repository.genres();
+    QCoro::Task<QList<CategoryModel>> categoriesRequest = repository.categories();
+    std::optional<QList<Genre>> genres;
+    std::optional<QList<CategoryModel>> categories;
+    try {
+        genres = co_await std::move(genresRequest);
+    } catch (...) {
+    }
+    try {
+        categories = co_await std::move(categoriesRequest);
+    } catch (...) {
+    }
+    // Either list missing: the sheet goes without both, and the other filters still work.
+    if (!self || !genres || !categories)
+        co_return;
+    m_genres = std::move(*genres);
+    m_categories = std::move(*categories);
+    emit optionsChanged();
 }
 
 void SearchScreenState::applyQuery()

@@ -4,6 +4,7 @@
 
 #include "models/category_model.h"
 #include "models/genre.h"
+#include "models/json_reader.h"
 #include "views/paginated_media_grid_state.h"
 
 #include <QTimer>
@@ -26,11 +27,15 @@ class SearchScreenState : public PaginatedMediaGridState
     Q_PROPERTY(QVariant category READ categoryVariant NOTIFY criteriaChanged)
     Q_PROPERTY(double yearStart READ yearStart NOTIFY criteriaChanged)
     Q_PROPERTY(double yearEnd READ yearEnd NOTIFY criteriaChanged)
+    Q_PROPERTY(int firstYear READ firstYear CONSTANT)
     Q_PROPERTY(int currentYear READ currentYear CONSTANT)
     Q_PROPERTY(bool yearActive READ yearActive NOTIFY criteriaChanged)
     Q_PROPERTY(bool anyFilter READ anyFilter NOTIFY criteriaChanged)
     Q_PROPERTY(bool hasCriteria READ hasCriteria NOTIFY criteriaChanged)
     Q_PROPERTY(QString signature READ signature NOTIFY criteriaChanged)
+    // The filter sheet's choices; empty until both lists have arrived, and for good when either failed.
+    Q_PROPERTY(QVariantList genres READ genresVariant NOTIFY optionsChanged)
+    Q_PROPERTY(QVariantList categories READ categoriesVariant NOTIFY optionsChanged)
 
 public:
     enum SearchType { all = 0, movie = 1, series = 2 };
@@ -42,6 +47,8 @@ public:
 
     // The field's text; applied once typing pauses.
     Q_INVOKABLE void setText(const QString &text);
+    // The search key: the text applies now instead of after the pause.
+    Q_INVOKABLE void applyNow();
     // Empties the field and the applied query at once.
     Q_INVOKABLE void clearText();
 
@@ -62,6 +69,7 @@ public:
     QString sort() const { return m_sort; }
     double yearStart() const { return m_yearStart; }
     double yearEnd() const { return m_yearEnd; }
+    static int firstYear() { return kFirstYear; }
     int currentYear() const { return m_currentYear; }
     bool yearActive() const;
     std::optional<int> yearMin() const;
@@ -69,11 +77,15 @@ public:
     bool anyFilter() const;
     bool hasCriteria() const { return !m_query.isEmpty() || anyFilter(); }
     QString signature() const;
+    // Asks for the genres and categories the filter sheet offers.
+    Q_INVOKABLE void loadOptions();
+
     // The label key of a sort.
     Q_INVOKABLE static QString sortLabel(const QString &sort);
 
 signals:
     void criteriaChanged();
+    void optionsChanged();
 
 private:
     void applyQuery();
@@ -83,6 +95,9 @@ private:
     void assignGenre(const QVariant &genre);
     void assignCategory(const QVariant &category);
     void assignYears(double start, double end);
+    QCoro::Task<> fetchOptions();
+    QVariantList genresVariant() const { return variantList(m_genres); }
+    QVariantList categoriesVariant() const { return variantList(m_categories); }
     QVariant genreVariant() const { return m_genre ? QVariant::fromValue(*m_genre) : QVariant(); }
     QVariant categoryVariant() const { return m_category ? QVariant::fromValue(*m_category) : QVariant(); }
 
@@ -97,6 +112,8 @@ private:
     double m_yearStart = kFirstYear;
     double m_yearEnd;
     QString m_signature;
+    QList<Genre> m_genres;
+    QList<CategoryModel> m_categories;
 };
 
 } // namespace lu

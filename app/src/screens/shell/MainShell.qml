@@ -7,6 +7,7 @@ import "../home"
 import "../account"
 import "../detail"
 import "../browse"
+import "../search"
 
 // The five tabs, each page kept alive while another is shown, and the way out of the application.
 Item {
@@ -49,6 +50,16 @@ Item {
     }
     Component.onCompleted: shellState.start()
 
+    // Ctrl+F and "/" go to the search field from any tab; a field that takes the key as text keeps it.
+    Shortcut {
+        sequences: [StandardKey.Find, "/"]
+        enabled: shell.visible
+        onActivated: {
+            shell.index = 3
+            searchScreen.focusField()
+        }
+    }
+
     function openPage(titleText) {
         Navigator.open("placeholder", { title: titleText })
     }
@@ -72,7 +83,7 @@ Item {
             }
             CategoriesScreen { }
             GenresScreen { }
-            PlaceholderPage { title: qsTr("nav.search"); canGoBack: false }
+            SearchScreen { id: searchScreen }
             AccountScreen { }
         }
 
