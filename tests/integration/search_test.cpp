@@ -144,6 +144,54 @@ private slots:
         QVERIFY(!requestsTo(api("/series")).last().query.hasQueryItem(QStringLiteral("genre")));
     }
 
+    // Everything searched: pages go on while movies and series together fill one; one failing listing fails the
+    // whole page, and a retry asks that page again; a query nothing matches ends empty without an error.
+    void bothListingsPageToTheEndThroughAFailure()
+    {
+        m_service->clearRoutes();
+        int seriesPageTwo = 0;
+        const auto listing = [&seriesPageTwo](const char *type, int first) {
+            return [&seriesPageTwo, type, first](const FakeRequest &r) {
+                const int page = r.query.queryItemValue(QStringLiteral("page")).toInt();
+                if (r.query.queryItemValue(QStringLiteral("q")) == QLatin1String("nothing"))
+                    return FakeResponse::json("{\"data\":[]}");
+                if (QLatin1String(type) == QLatin1String("series") && page == 2 && seriesPageTwo++ == 0)
+                    return FakeResponse::json("{}", 500);
+                // 12 + 12 on the first two pages, then 5 + 0.
+                const int count = page <= 2 ? 12 : (QLatin1String(type) == QLatin1String("movie") && page == 3 ? 5 : 0);
+                return FakeResponse::json(titles(type, first + (page - 1) * 12, count));
+            };
+        };
+        m_service->on("GET", api("/movies"), listing("movie", 1));
+        m_service->on("GET", api("/series"), listing("series", 1000));
+
+        SearchScreenState state;
+        state.setText(QStringLiteral("sea"));
+        state.applyNow();
+        QTRY_COMPARE(state.items().size(), 24);
+        QVERIFY(state.hasMore());
+        state.loadMore();
+        QTRY_VERIFY(state.error());
+        QCOMPARE(state.items().size(), 24);   // the movies of the failed page are not shown alone
+        QVERIFY(state.hasMore());
+        state.loadMore();
+        QTRY_COMPARE(state.items().size(), 48);
+        QCOMPARE(state.nextPage(), 3);
+        state.loadMore();
+        QTRY_COMPARE(state.items().size(), 53);
+        QVERIFY(!state.hasMore());
+        QVERIFY(!state.error());
+        state.loadMore();
+        QTest::qWait(200);
+        QCOMPARE(requestsTo(api("/movies")).size(), 4);
+
+        state.setText(QStringLiteral("nothing"));
+        state.applyNow();
+        QTRY_VERIFY(!state.loading() && !state.hasMore());
+        QCOMPARE(state.items().size(), 0);
+        QVERIFY(!state.error());
+    }
+
     // The sheet offers genres and categories only when both lists arrived; a failure of either leaves both out.
     void sheetOptions_data()
     {

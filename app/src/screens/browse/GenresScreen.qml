@@ -20,7 +20,7 @@ Item {
         ErrorView {
             anchors.fill: parent
             visible: BrowseProvider.failed
-            message: BrowseProvider.errorText !== "" ? BrowseProvider.errorText : "Error"
+            message: BrowseProvider.errorText !== "" ? BrowseProvider.errorText : qsTr("common.connection_problem")
             onRetry: BrowseProvider.retry()
         }
         GridView {

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Lumora
+import "qrc:/Lumora/screens/browse"
+
+// The genres and categories tabs in a real window: a tile per entry of the service's lists, in their order, and a
+// tile opens that genre's or category's titles.
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    PageStack {
+        id: nav
+        anchors.fill: parent
+        initialItem: Item { }
+    }
+    Component {
+        id: genres
+        GenresScreen { }
+    }
+    Component {
+        id: categories
+        CategoriesScreen { }
+    }
+
+    TestCase {
+        name: "Browse"
+        when: windowShown
+
+        function findAll(item, name, out) {
+            if (item.objectName === name)
+                out.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                findAll(item.children[i], name, out)
+            return out
+        }
+
+        function cleanup() {
+            nav.pop(null, StackView.Immediate)
+        }
+
+        function test_tileOpensItsTitles_data() {
+            return [
+                { tag: "genres", screen: genres, tile: "genreTile", names: ["Drama", "Comedy"], kind: "genre",
+                  slug: "comedy", pick: 1 },
+                { tag: "categories", screen: categories, tile: "categoryTile", names: ["Classics"], kind: "category",
+                  slug: "classics", pick: 0 }
+            ]
+        }
+        function test_tileOpensItsTitles(data) {
+            const page = createTemporaryObject(data.screen, nav.currentItem, { width: root.width, height: root.height })
+            tryVerify(() => BrowseProvider.ready, 5000)
+            tryVerify(() => findAll(page, data.tile, []).length === data.names.length)
+            const tiles = findAll(page, data.tile, []).sort((a, b) => a.y - b.y || a.x - b.x)
+            compare(tiles.map((t) => (t.genre || t.category).name), data.names)
+            waitForRendering(page)
+            mouseClick(tiles[data.pick])
+            tryVerify(() => nav.depth === 2 && !nav.busy)
+            const results = nav.currentItem
+            compare(results.objectName, "browseResultsScreen")
+            compare(results.kind, data.kind)
+            compare(results.slug, data.slug)
+            compare(results.title, data.names[data.pick])
+        }
+    }
+}
