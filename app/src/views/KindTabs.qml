@@ -23,8 +23,8 @@ Row {
             hoverEnabled: true
             Accessible.role: Accessible.PageTab
             Accessible.checked: tabs.current === index
-            Keys.onReturnPressed: click()
-            Keys.onEnterPressed: click()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: tabs.current = index
             contentItem: AppText {
                 id: label

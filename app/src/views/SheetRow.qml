@@ -18,8 +18,8 @@ T.AbstractButton {
     Accessible.role: Accessible.RadioButton
     Accessible.checked: current
     Accessible.name: text
-    Keys.onReturnPressed: row.click()
-    Keys.onEnterPressed: row.click()
+    Keys.onReturnPressed: row.clicked()
+    Keys.onEnterPressed: row.clicked()
 
     background: Rectangle {
         color: AppTheme.palette.text

@@ -17,8 +17,8 @@ T.AbstractButton {
     hoverEnabled: true
     text: question + " " + action
     Accessible.name: text
-    Keys.onReturnPressed: root.click()
-    Keys.onEnterPressed: root.click()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
 
     contentItem: Row {
         id: label

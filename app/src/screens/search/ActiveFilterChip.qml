@@ -36,8 +36,8 @@ Rectangle {
             hoverEnabled: true
             text: qsTr("search.remove_filter") + ": " + chip.label
             Accessible.name: text
-            Keys.onReturnPressed: close.click()
-            Keys.onEnterPressed: close.click()
+            Keys.onReturnPressed: close.clicked()
+            Keys.onEnterPressed: close.clicked()
             onClicked: chip.cleared()
             background: Rectangle {
                 radius: width / 2

@@ -14,8 +14,8 @@ T.AbstractButton {
     Accessible.role: Accessible.RadioButton
     Accessible.checked: selected
     Accessible.name: text
-    Keys.onReturnPressed: chip.click()
-    Keys.onEnterPressed: chip.click()
+    Keys.onReturnPressed: chip.clicked()
+    Keys.onEnterPressed: chip.clicked()
 
     background: Rectangle {
         radius: 19

@@ -13,8 +13,8 @@ T.AbstractButton {
     hoverEnabled: true
     text: qsTr("search.filters")
     Accessible.name: text
-    Keys.onReturnPressed: root.click()
-    Keys.onEnterPressed: root.click()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
 
     background: Rectangle {
         radius: 12

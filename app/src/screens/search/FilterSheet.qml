@@ -31,6 +31,7 @@ Popup {
         yearStart = search.yearStart
         yearEnd = search.yearEnd
         fraction = 0.8
+        body.contentY = 0
         open()
     }
     function reset() {
@@ -136,6 +137,21 @@ Popup {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+
+            // A choice reached with Tab scrolls into view.
+            readonly property Item focused: Window.activeFocusItem
+            onFocusedChanged: {
+                let item = focused
+                while (item && item !== sections)
+                    item = item.parent
+                if (!item)
+                    return
+                const top = focused.mapToItem(sections, 0, 0).y
+                if (top < contentY)
+                    contentY = Math.max(0, top - 12)
+                else if (top + focused.height > contentY + height)
+                    contentY = Math.min(contentHeight - height, top + focused.height - height + 12)
+            }
 
             ColumnLayout {
                 id: sections

@@ -123,8 +123,8 @@ Item {
                         Accessible.role: Accessible.PageTab
                         Accessible.name: text
                         Accessible.checked: selected
-                        Keys.onReturnPressed: click()
-                        Keys.onEnterPressed: click()
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
                         onClicked: shell.index = index
 
                         contentItem: Item {
