@@ -37,9 +37,11 @@ inline void click(QPoint inWindow)
              QString::number(kWindowY + inWindow.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
-inline void typeText(const QString &text)
+// Letters outside the keyboard's layout are typed by remapping a spare key for each one; slower typing gives the
+// client time to see each new mapping before the key comes.
+inline void typeText(const QString &text, int delayMs = 20)
 {
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs), text});
 }
 
 inline void key(const QString &name)

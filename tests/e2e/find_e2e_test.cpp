@@ -74,8 +74,10 @@ private slots:
         key(QStringLiteral("ctrl+f"));
         QVERIFY2(prompt(QStringLiteral("search-prompt")), "the search prompt");
         m_run.keep(QStringLiteral("search-prompt"));
+        // Into the field with the mouse too, in case the window had not taken the keyboard yet.
+        click({640, 38});
 
-        typeText(QString::fromUtf8("آخرین"));
+        typeText(QString::fromUtf8("آخرین"), 200);
         QVERIFY2(results(QStringLiteral("search-persian")), "posters for a Persian query");
         m_run.keep(QStringLiteral("search-persian"));
         key(QStringLiteral("Escape"));

@@ -6,6 +6,28 @@
 
 namespace lu {
 
+QCoro::Task<BrowseLists> fetchBrowseLists(CatalogRepository &repository)
+{
+    QCoro::Task<QList<Genre>> genresRequest = repository.genres();
+    QCoro::Task<QList<CategoryModel>> categoriesRequest = repository.categories();
+    BrowseLists lists;
+    std::exception_ptr failure;
+    try {
+        lists.genres = co_await std::move(genresRequest);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        lists.categories = co_await std::move(categoriesRequest);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return lists;
+}
+
 BrowseProvider::BrowseProvider(QObject *parent) : BrowseProvider(CatalogRepository::instance(), parent) {}
 
 BrowseProvider::BrowseProvider(CatalogRepository &repository, QObject *parent)
@@ -23,28 +45,18 @@ QCoro::Task<> BrowseProvider::load(bool force)
     m_state = LoadState::loading;
     emit changed();
 
-    // Both lists are asked for together.
-    QCoro::Task<QList<Genre>> genresRequest = m_repository.genres();
-    QCoro::Task<QList<CategoryModel>> categoriesRequest = m_repository.categories();
-    std::optional<QList<Genre>> genres;
-    std::optional<QList<CategoryModel>> categories;
+    std::optional<BrowseLists> lists;
     std::exception_ptr failure;
     try {
-        genres = co_await std::move(genresRequest);
+        lists = co_await fetchBrowseLists(m_repository);
     } catch (...) {
         failure = std::current_exception();
     }
-    try {
-        categories = co_await std::move(categoriesRequest);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
     if (!self)
         co_return;
-    if (genres && categories) {
-        m_genres = std::move(*genres);
-        m_categories = std::move(*categories);
+    if (lists) {
+        m_genres = std::move(lists->genres);
+        m_categories = std::move(lists->categories);
         m_state = LoadState::ready;
         m_error.clear();
     } else {

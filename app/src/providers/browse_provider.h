@@ -19,6 +19,14 @@ namespace lu {
 
 class CatalogRepository;
 
+struct BrowseLists {
+    QList<Genre> genres;
+    QList<CategoryModel> categories;
+};
+
+// Both lists, asked for together; once both have answered, the first failure is thrown.
+QCoro::Task<BrowseLists> fetchBrowseLists(CatalogRepository &repository);
+
 class BrowseProvider : public QObject
 {
     Q_OBJECT

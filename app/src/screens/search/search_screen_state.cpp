@@ -1,5 +1,6 @@
 #include "search_screen_state.h"
 
+#include "providers/browse_provider.h"
 #include "services/catalog_repository.h"
 
 #include <QDate>
@@ -48,24 +49,16 @@ void SearchScreenState::loadOptions()
 QCoro::Task<> SearchScreenState::fetchOptions()
 {
     QPointer<SearchScreenState> self(this);
-    CatalogRepository &repository = CatalogRepository::instance();
-    QCoro::Task<QList<Genre>> genresRequest = repository.genres();
-    QCoro::Task<QList<CategoryModel>> categoriesRequest = repository.categories();
-    std::optional<QList<Genre>> genres;
-    std::optional<QList<CategoryModel>> categories;
+    std::optional<BrowseLists> lists;
     try {
-        genres = co_await std::move(genresRequest);
-    } catch (...) {
-    }
-    try {
-        categories = co_await std::move(categoriesRequest);
+        lists = co_await fetchBrowseLists(CatalogRepository::instance());
     } catch (...) {
     }
     // Either list missing: the sheet goes without both, and the other filters still work.
-    if (!self || !genres || !categories)
+    if (!self || !lists)
         co_return;
-    m_genres = std::move(*genres);
-    m_categories = std::move(*categories);
+    m_genres = std::move(lists->genres);
+    m_categories = std::move(lists->categories);
     emit optionsChanged();
 }
 
