@@ -99,6 +99,13 @@ namespace detail {
 [[noreturn]] void throwExpected(const QString &path, const char *what);
 }
 
+// Text for a request body, in UTF-8.
+inline json::string jsonString(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
 template<typename T>
 QList<T> strictList(const json::value *value, const QString &path)
 {

@@ -4,16 +4,6 @@
 
 namespace lu {
 
-namespace {
-
-json::string str(const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-}
-
-} // namespace
-
 AuthApi::AuthApi(ApiClient &client) : m_client(&client) {}
 
 AuthResult AuthApi::readAuthResult(const json::object &answer)
@@ -33,7 +23,7 @@ AppUser AuthApi::readUser(const json::object &answer)
 QCoro::Task<AuthResult> AuthApi::login(QString email, QString password)
 {
     ApiClient *client = m_client;
-    json::object body{{"email", str(email)}, {"password", str(password)}};
+    json::object body{{"email", jsonString(email)}, {"password", jsonString(password)}};
     const json::object answer = co_await client->postJson(QStringLiteral("/auth/login"), std::move(body));
     co_return readAuthResult(answer);
 }
@@ -41,17 +31,17 @@ QCoro::Task<AuthResult> AuthApi::login(QString email, QString password)
 QCoro::Task<> AuthApi::registerAccount(QString email, QString name, QString password, QString passwordConfirmation)
 {
     ApiClient *client = m_client;
-    json::object body{{"name", str(name)},
-                      {"email", str(email)},
-                      {"password", str(password)},
-                      {"password_confirmation", str(passwordConfirmation)}};
+    json::object body{{"name", jsonString(name)},
+                      {"email", jsonString(email)},
+                      {"password", jsonString(password)},
+                      {"password_confirmation", jsonString(passwordConfirmation)}};
     co_await client->postJson(QStringLiteral("/auth/register"), std::move(body));
 }
 
 QCoro::Task<AuthResult> AuthApi::verify(QString code, QString email)
 {
     ApiClient *client = m_client;
-    json::object body{{"email", str(email)}, {"code", str(code)}};
+    json::object body{{"email", jsonString(email)}, {"code", jsonString(code)}};
     const json::object answer = co_await client->postJson(QStringLiteral("/auth/verify"), std::move(body));
     co_return readAuthResult(answer);
 }
@@ -59,24 +49,24 @@ QCoro::Task<AuthResult> AuthApi::verify(QString code, QString email)
 QCoro::Task<> AuthApi::resend(QString email)
 {
     ApiClient *client = m_client;
-    json::object body{{"email", str(email)}};
+    json::object body{{"email", jsonString(email)}};
     co_await client->postJson(QStringLiteral("/auth/resend"), std::move(body));
 }
 
 QCoro::Task<> AuthApi::forgotPassword(QString email)
 {
     ApiClient *client = m_client;
-    json::object body{{"email", str(email)}};
+    json::object body{{"email", jsonString(email)}};
     co_await client->postJson(QStringLiteral("/auth/forgot-password"), std::move(body));
 }
 
 QCoro::Task<> AuthApi::resetPassword(QString code, QString email, QString password, QString passwordConfirmation)
 {
     ApiClient *client = m_client;
-    json::object body{{"email", str(email)},
-                      {"code", str(code)},
-                      {"password", str(password)},
-                      {"password_confirmation", str(passwordConfirmation)}};
+    json::object body{{"email", jsonString(email)},
+                      {"code", jsonString(code)},
+                      {"password", jsonString(password)},
+                      {"password_confirmation", jsonString(passwordConfirmation)}};
     co_await client->postJson(QStringLiteral("/auth/reset-password"), std::move(body));
 }
 
@@ -91,11 +81,11 @@ QCoro::Task<AppUser> AuthApi::updateProfile(QString name, QString phone, QString
                                             QString passwordConfirmation)
 {
     ApiClient *client = m_client;
-    json::object body{{"name", str(name)}, {"phone", str(phone)}};
+    json::object body{{"name", jsonString(name)}, {"phone", jsonString(phone)}};
     if (!password.isEmpty()) {
-        body["current_password"] = str(currentPassword);
-        body["password"] = str(password);
-        body["password_confirmation"] = str(passwordConfirmation);
+        body["current_password"] = jsonString(currentPassword);
+        body["password"] = jsonString(password);
+        body["password_confirmation"] = jsonString(passwordConfirmation);
     }
     const json::object answer = co_await client->patchJson(QStringLiteral("/auth/profile"), std::move(body));
     co_return readUser(answer);

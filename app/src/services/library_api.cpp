@@ -4,16 +4,6 @@
 
 namespace lu {
 
-namespace {
-
-json::string str(const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-}
-
-} // namespace
-
 LibraryApi::LibraryApi(ApiClient &client) : m_client(&client) {}
 
 QList<MediaItem> LibraryApi::readList(const json::object &answer)
@@ -49,7 +39,7 @@ QCoro::Task<QList<MediaItem>> LibraryApi::continueWatching()
 QCoro::Task<bool> LibraryApi::toggle(QString path, MediaItem item)
 {
     ApiClient *client = m_client;
-    json::object body{{"media_type", str(MediaItem::typeName(item.type()))}, {"media_id", item.id()}};
+    json::object body{{"media_type", jsonString(MediaItem::typeName(item.type()))}, {"media_id", item.id()}};
     const json::object answer = co_await client->postJson(path, std::move(body));
     const json::value *inList = answer.if_contains("in_list");
     co_return inList && inList->is_bool() && inList->get_bool();
@@ -84,7 +74,7 @@ QCoro::Task<> LibraryApi::saveProgress(qint64 position, qint64 duration, std::op
                                        qint64 mediaId, QString mediaType)
 {
     ApiClient *client = m_client;
-    json::object body{{"media_type", str(mediaType)}, {"media_id", mediaId}};
+    json::object body{{"media_type", jsonString(mediaType)}, {"media_id", mediaId}};
     if (episodeId)
         body["episode_id"] = *episodeId;
     body["position"] = position;
