@@ -1,0 +1,87 @@
+#include "screens/detail/comments_section_state.h"
+
+#include "core/holders.h"
+#include "core/navigator.h"
+#include "providers/auth_provider.h"
+#include "services/social_api.h"
+
+#include <QPointer>
+
+namespace lu {
+
+CommentsSectionState::CommentsSectionState(QObject *parent) : QObject(parent)
+{
+    m_openSignIn = [] { NavigatorKey::instance().open(Routes::login); };
+}
+
+void CommentsSectionState::load(const QVariant &item)
+{
+    if (!item.canConvert<MediaItem>())
+        return;
+    m_item = item.value<MediaItem>();
+    fetch();
+}
+
+QCoro::Task<> CommentsSectionState::fetch()
+{
+    QPointer<CommentsSectionState> self(this);
+    SocialApi api;
+    std::optional<QList<Comment>> got;
+    try {
+        got = co_await api.comments(m_item);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    // A failure shows as no comments.
+    if (got)
+        m_comments = std::move(*got);
+    m_loading = false;
+    emit changed();
+}
+
+void CommentsSectionState::setSpoiler(bool on)
+{
+    if (m_spoiler == on)
+        return;
+    m_spoiler = on;
+    emit changed();
+}
+
+void CommentsSectionState::send(const QString &text)
+{
+    const QString body = text.trimmed();
+    if (body.isEmpty() || m_sending)
+        return;
+    if (!holder<AuthProvider>()->isAuthenticated()) {
+        m_openSignIn();
+        return;
+    }
+    post(body);
+}
+
+QCoro::Task<> CommentsSectionState::post(QString body)
+{
+    QPointer<CommentsSectionState> self(this);
+    m_sending = true;
+    emit changed();
+    SocialApi api;
+    std::optional<Comment> made;
+    try {
+        made = co_await api.postComment(m_item, body, m_spoiler);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    // A failed post changes nothing, so the same text and switch can be sent again.
+    if (made) {
+        m_comments.prepend(*made);
+        m_spoiler = false;
+    }
+    m_sending = false;
+    emit changed();
+    if (made)
+        emit sent();
+}
+
+} // namespace lu

@@ -1,0 +1,61 @@
+// A title's comments on its page: the first page from the service, and writing a new one with its spoiler switch.
+#pragma once
+
+#include "models/comment.h"
+#include "models/media_item.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace lu {
+
+class CommentsSectionState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList comments READ commentsVariant NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool spoiler READ spoiler WRITE setSpoiler NOTIFY changed)
+    Q_PROPERTY(bool sending READ sending NOTIFY changed)
+
+public:
+    explicit CommentsSectionState(QObject *parent = nullptr);
+
+    // Once, when the section is created.
+    Q_INVOKABLE void load(const QVariant &item);
+    // The composer's text; blank text sends nothing, and a visitor is sent to sign in with the text kept.
+    Q_INVOKABLE void send(const QString &text);
+
+    const QList<Comment> &comments() const { return m_comments; }
+    bool loading() const { return m_loading; }
+    bool spoiler() const { return m_spoiler; }
+    void setSpoiler(bool on);
+    bool sending() const { return m_sending; }
+
+    // Tests see where a visitor would be sent instead of a real page.
+    void setOpenSignIn(std::function<void()> open) { m_openSignIn = std::move(open); }
+
+signals:
+    void changed();
+    // The comment is in: the composer empties itself and lets go of the keyboard.
+    void sent();
+
+private:
+    QCoro::Task<> fetch();
+    QCoro::Task<> post(QString body);
+    QVariantList commentsVariant() const { return variantList(m_comments); }
+
+    MediaItem m_item;
+    QList<Comment> m_comments;
+    bool m_loading = true;
+    bool m_spoiler = false;
+    bool m_sending = false;
+    std::function<void()> m_openSignIn;
+};
+
+} // namespace lu
