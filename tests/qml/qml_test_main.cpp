@@ -10,6 +10,8 @@
 #include "fake_service.h"
 
 #include <QBuffer>
+
+#include <boost/json/serialize.hpp>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -141,6 +143,22 @@ public slots:
                                 "{\"id\":2,\"name\":\"Comedy\",\"slug\":\"comedy\"}]}"));
         s.on("GET", QStringLiteral("/api/v1/categories"),
              FakeResponse::json("{\"data\":[{\"id\":5,\"name\":\"Classics\",\"slug\":\"classics\"}]}"));
+        // Comments written by others, as hostile as they come: markup, one endless word, both directions,
+        // control characters; the second is a spoiler.
+        s.on("GET", QStringLiteral("/api/v1/comments"), [](const FakeRequest &) {
+            boost::json::array data;
+            const auto add = [&data](int id, const QString &body, bool spoiler, const char *name) {
+                data.push_back(boost::json::object{{"id", id},
+                                                   {"body", body.toStdString()},
+                                                   {"is_spoiler", spoiler},
+                                                   {"user", boost::json::object{{"name", name}}}});
+            };
+            add(1, QStringLiteral("<b>bold</b> <a href=\"http://x\">link</a> <img src=x>"), false, "<i>Mallory</i>");
+            add(2, QString::fromUtf8("پایان فیلم غافلگیرکننده بود"), true, "سارا");
+            add(3, QString(10000, QLatin1Char('w')), false, "Long");
+            add(4, QString::fromUtf8("English first, then فارسی\u0007\u202Eend"), false, "Mixed");
+            return FakeResponse::json(QByteArray::fromStdString(boost::json::serialize(boost::json::object{{"data", data}})));
+        });
         // A home feed: a featured title and enough rails to scroll.
         s.on("GET", QStringLiteral("/api/v1/home"), [base](const FakeRequest &) {
             auto item = [&](int id) {

@@ -187,6 +187,18 @@ FocusScope {
                 Item { Layout.preferredHeight: 16 }
             }
 
+            // The section keeps the counts it started with when the full record replaces the summary.
+            Item {
+                width: parent.width
+                height: recommend.implicitHeight + 12
+                RecommendSection {
+                    id: recommend
+                    anchors { left: parent.left; top: parent.top; topMargin: 4; leftMargin: 16 }
+                    width: Math.min(parent.width - 32, 820)
+                    item: page.item
+                }
+            }
+
             Loader {
                 width: parent.width
                 active: page.isSeries && page.shown.episodes.length > 0
@@ -228,6 +240,12 @@ FocusScope {
                 title: qsTr("detail.similar")
                 items: detail.related
                 onOpened: (item) => Navigator.open("detail", { item: item })
+            }
+
+            Item { width: 1; height: 12 }
+            CommentsSection {
+                width: parent.width
+                item: page.item
             }
         }
     }
