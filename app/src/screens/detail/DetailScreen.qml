@@ -199,6 +199,11 @@ FocusScope {
                 }
             }
 
+            CastRow {
+                width: parent.width
+                cast: !!page.shown ? page.shown.cast : []
+            }
+
             Loader {
                 width: parent.width
                 active: page.isSeries && page.shown.episodes.length > 0
