@@ -11,7 +11,10 @@ QNetworkAccessManager &network()
 {
     static QPointer<QNetworkAccessManager> manager;
     if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager = new QNetworkAccessManager;
+        // Gone while the application still is: as one of its children it went down after the application had
+        // let go of itself, and its network thread could still deliver an event into that half-destroyed state.
+        qAddPostRoutine([] { delete manager.data(); });
         // Redirects stay on the API's origin so headers never travel to another host.
         manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
         manager->setStrictTransportSecurityEnabled(true);
