@@ -145,6 +145,7 @@ def case_placement():
         check(window == expected, f"{dpi} DPI: window at {window}, expected {expected}"
               + (" (a window wider than the display is clipped: run on a 1920x1080 display)" if window[2] < expected[2] else ""))
         frame = run.fields("frame")
+        # Wine 8 treats every program as per-monitor aware; the manifest itself is read by check_resources.py.
         check(frame["awareness"] == "2", f"{dpi} DPI: the window is not per-monitor DPI aware: {frame}")
         check(frame["visible_before"] == "0" and frame["visible_after"] == "1",
               f"{dpi} DPI: the window must appear with the first frame: {frame}")
