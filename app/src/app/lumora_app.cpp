@@ -7,6 +7,7 @@
 #include "core/theme.h"
 #include "providers/auth_provider.h"
 #include "providers/browse_provider.h"
+#include "providers/downloads_provider.h"
 #include "providers/home_provider.h"
 #include "providers/library_provider.h"
 #include "providers/theme_provider.h"
@@ -37,6 +38,7 @@ const std::vector<LumoraApp::Holder> &LumoraApp::holders()
         // Constructing it reads the watched marks; the shell loads the lists once someone is signed in.
         entry<LibraryProvider>(4, nullptr),
         entry<BrowseProvider>(5, [](BrowseProvider *p) { p->load(); }),
+        entry<DownloadsProvider>(8, [](DownloadsProvider *p) { p->init(); }),
     };
     return table;
 }
