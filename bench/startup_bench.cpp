@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "stats.h"
 
@@ -23,6 +24,9 @@ double firstFrameSeconds(const QString &program)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("LUMORA_FIRST_FRAME_MARK"), QStringLiteral("1"));
     env.insert(QStringLiteral("LUMORA_CLOSE_AFTER_MS"), QStringLiteral("0"));
+    // A runtime folder of its own: a client the user has open would otherwise take each start over.
+    static QTemporaryDir runtime;
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);

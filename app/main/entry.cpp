@@ -5,6 +5,7 @@
 #include "core/api_client.h"
 #include "core/app_config.h"
 #include "core/corner_image_provider.h"
+#include "core/deep_links.h"
 #include "core/image_cache.h"
 #include "core/localization.h"
 #include "services/push_service.h"
@@ -49,7 +50,8 @@ void registerFonts()
 }
 
 // Steps 3 to 6 of start-up; each one finished before the next.
-QCoro::Task<> startUp(QQmlApplicationEngine *engine, lu::LumoraApp *root, bool *ok)
+QCoro::Task<> startUp(QQmlApplicationEngine *engine, lu::LumoraApp *root, lu::InstanceChannel *channel,
+                      QStringList links, bool *ok)
 {
     auto *l10n = new lu::Localization(QStringLiteral(":/Lumora/assets/translations"), {}, root);
     if (!l10n->initialize())
@@ -92,6 +94,28 @@ QCoro::Task<> startUp(QQmlApplicationEngine *engine, lu::LumoraApp *root, bool *
                 QTimer::singleShot(std::max(0, closeAfterMs), window, &QWindow::close);
         }, Qt::SingleShotConnection);
     }
+    // A later start of the program hands over its links and asks for the window.
+    QObject::connect(channel, &lu::InstanceChannel::activateRequested, window, [window] {
+        if (window->windowStates() & Qt::WindowMinimized)
+            window->showNormal();
+        window->show();
+        window->raise();
+        window->requestActivate();
+    });
+    QObject::connect(channel, &lu::InstanceChannel::linksReceived, window, [](const QStringList &received) {
+        for (const QString &link : received)
+            lu::DeepLinks::instance().deliver(link);
+    });
+    // Links this start was given reach the pages once the first frame is up.
+    if (!links.isEmpty()) {
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [links] {
+            QTimer::singleShot(0, [links] {
+                for (const QString &link : links)
+                    lu::DeepLinks::instance().deliver(link);
+            });
+        }, Qt::SingleShotConnection);
+    }
+
     // Everything is built: the first frame drawn is the finished page.
     window->setVisible(true);
 }
@@ -124,6 +148,14 @@ extern "C" Q_DECL_EXPORT int lumora_app_run(const LumoraProject *project)
     }
     lu::ApiClient::instance().setBaseUrl(base.url);
 
+    // One program per profile: a second start hands its links to the first one and leaves at once.
+    const QStringList links = lu::DeepLinks::linksIn(QGuiApplication::arguments().mid(1));
+    lu::InstanceChannel channel;
+    if (channel.handOver(links))
+        return LUMORA_EXIT_OK;
+    if (!channel.listen())
+        std::fprintf(stderr, "lumora: links from later starts will not reach this window\n");
+
     // 2. The media engine's process-wide preconditions.
     initMediaEngine();
 
@@ -132,7 +164,7 @@ extern "C" Q_DECL_EXPORT int lumora_app_run(const LumoraProject *project)
         auto root = std::make_unique<lu::LumoraApp>();
         QQmlApplicationEngine engine;
         bool ok = true;
-        QTimer::singleShot(0, &app, [&] { startUp(&engine, root.get(), &ok); });
+        QTimer::singleShot(0, &app, [&] { startUp(&engine, root.get(), &channel, links, &ok); });
         rc = QGuiApplication::exec();
         if (!ok)
             rc = LUMORA_EXIT_FAILED;

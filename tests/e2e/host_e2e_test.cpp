@@ -107,6 +107,47 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
     }
 
+    // A second start with a link hands it to the running program and leaves without drawing anything; the first
+    // one receives the link.
+    void secondStartHandsOverItsLink()
+    {
+        QTemporaryDir profile;
+        QProcessEnvironment env = clientEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), profile.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumora.app.debug=true"));
+        QProcess first;
+        QProcessEnvironment firstEnv = env;
+        // Closed the way a person closes it, so it takes its socket away.
+        firstEnv.insert(QStringLiteral("LUMORA_CLOSE_AFTER_MS"), QStringLiteral("12000"));
+        first.setProcessEnvironment(firstEnv);
+        first.start(kProgram, {QStringLiteral("--api-base"), QStringLiteral("http://127.0.0.1:9/api/v1")});
+        QVERIFY2(waitForLine(first, "first-frame", 60000), first.readAllStandardError().constData());
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        QElapsedTimer took;
+        took.start();
+        second.start(kProgram, {QStringLiteral("lumora://payment?status=paid&payment_id=41")});
+        QVERIFY(second.waitForFinished(20000));
+        qInfo("the second start left after %lld ms", took.elapsed());
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(!second.readAllStandardOutput().contains("first-frame"));
+
+        QByteArray log;
+        QTRY_VERIFY_WITH_TIMEOUT((log += first.readAllStandardError()).contains("link received: lumora://payment"), 10000);
+        // A start with nothing to hand over only brings the window forward, and leaves as well.
+        QProcess third;
+        third.setProcessEnvironment(env);
+        third.start(kProgram, {});
+        QVERIFY(third.waitForFinished(20000));
+        QCOMPARE(third.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitCode(), 0);
+    }
+
     void startsWithoutAnySecretService()
     {
         QProcess p;

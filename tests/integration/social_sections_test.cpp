@@ -7,6 +7,7 @@
 #include "providers/auth_provider.h"
 #include "screens/detail/comments_section_state.h"
 #include "screens/detail/recommend_section_state.h"
+#include "services/social_api.h"
 #include "await.h"
 #include "fake_service.h"
 
@@ -159,23 +160,71 @@ private slots:
         QCOMPARE(m_signInPages, 1);
     }
 
-    // Votes: a visitor signs in first; an answer sets both the vote and the counts; a failure changes nothing;
-    // a second press while one is on its way is ignored, so the state is always one answer's.
+    // The paths of one vote, from a title that counts four with a dislike of one's own. `mine` is -1 for no vote.
+    void voting_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("press");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("mine");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<int>("signInPages");
+        const QByteArray none;
+        QTest::newRow("visitor goes to sign in") << false << true << 0 << none << 0 << 4 << 75 << 1;
+        QTest::newRow("like answered")
+            << true << true << 200
+            << QByteArray(R"({"my_recommendation":true,"recommendations":{"total":5,"likes":4,"dislikes":1,"percent":80}})")
+            << 1 << 5 << 80 << 0;
+        QTest::newRow("dislike answered")
+            << true << false << 200
+            << QByteArray(R"({"my_recommendation":false,"recommendations":{"total":4,"likes":2,"dislikes":2,"percent":50}})")
+            << 0 << 4 << 50 << 0;
+        QTest::newRow("withdrawn: no vote at all")
+            << true << false << 200 << QByteArray(R"({"my_recommendation":null,"recommendations":{"total":3,"percent":100}})")
+            << -1 << 3 << 100 << 0;
+        QTest::newRow("server error changes nothing") << true << true << 500 << QByteArray("{}") << 0 << 4 << 75 << 0;
+        QTest::newRow("answer without counts changes nothing")
+            << true << true << 200 << QByteArray(R"({"my_recommendation":true})") << 0 << 4 << 75 << 0;
+        QTest::newRow("counts of the wrong kind change nothing")
+            << true << true << 200 << QByteArray(R"({"my_recommendation":true,"recommendations":[1,2]})") << 0 << 4 << 75 << 0;
+        QTest::newRow("signed out on the way") << true << true << 401 << QByteArray(R"({"message":"x"})") << 0 << 4 << 75 << 0;
+    }
     void voting()
     {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, press);
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(int, mine);
+        QFETCH(int, total);
+        QFETCH(int, percent);
+        QFETCH(int, signInPages);
+
         RecommendSectionState state;
         watchSignIn(state);
         state.start(title(R"(,"recommendations":{"total":4,"likes":3,"dislikes":1,"percent":75},"my_recommendation":false)"));
-        QCOMPARE(state.stats().percent(), 75);
-        QCOMPARE(state.mine(), std::optional<bool>(false));
-        // A later record of the same title keeps the values the section started with.
-        state.start(title());
-        QCOMPARE(state.stats().total(), 4);
+        if (signedIn)
+            signIn();
+        if (!answer.isEmpty())
+            m_service->once("POST", api("/recommendations"), FakeResponse::json(answer, status));
+        state.vote(press);
+        QTRY_VERIFY(!state.busy());
+        const std::optional<bool> expected = mine < 0 ? std::nullopt : std::optional<bool>(mine == 1);
+        QCOMPARE(state.mine(), expected);
+        QCOMPARE(state.stats().total(), total);
+        QCOMPARE(state.stats().percent(), percent);
+        QCOMPARE(m_signInPages, signInPages);
+        QCOMPARE(posts("/recommendations"), signedIn ? 1 : 0);
+    }
 
-        state.vote(true);
-        QCOMPARE(m_signInPages, 1);
-        QCOMPARE(posts("/recommendations"), 0);
-
+    // Pressed twice quickly: the second press is ignored while the first is on its way, so the state is the one
+    // answer's and never a mix of two. A later record of the same title keeps the values the section holds.
+    void votePressedTwice()
+    {
+        RecommendSectionState state;
+        state.start(title(R"(,"recommendations":{"total":4,"likes":3,"dislikes":1,"percent":75},"my_recommendation":false)"));
         signIn();
         m_service->once("POST", api("/recommendations"),
                         FakeResponse::json(R"({"my_recommendation":true,"recommendations":{"total":5,"likes":4,"dislikes":1,"percent":80}})")
@@ -187,20 +236,33 @@ private slots:
         QCOMPARE(posts("/recommendations"), 1);
         QCOMPARE(state.mine(), std::optional<bool>(true));
         QCOMPARE(state.stats().percent(), 80);
-
-        m_service->once("POST", api("/recommendations"), FakeResponse::json("{}", 500));
-        state.vote(false);
-        QTRY_VERIFY(!state.busy());
-        QCOMPARE(state.mine(), std::optional<bool>(true));
+        state.start(title());
         QCOMPARE(state.stats().total(), 5);
+        QCOMPARE(state.mine(), std::optional<bool>(true));
+    }
 
-        // Withdrawn: no vote at all, and nobody else's either.
-        m_service->once("POST", api("/recommendations"),
-                        FakeResponse::json(R"({"my_recommendation":null,"recommendations":{"total":0,"percent":80}})"));
-        state.vote(true);
-        QTRY_VERIFY(!state.busy());
-        QCOMPARE(state.mine(), std::nullopt);
-        QCOMPARE(state.stats().total(), 0);
+    // A page closed while its sections wait: the answers arrive for sections that are gone and touch nothing of them.
+    void sectionsClosedMidRequest()
+    {
+        signIn();
+        m_service->on("GET", api("/comments"), FakeResponse::json(R"({"data":[{"id":1,"body":"old"}]})").withDelay(150));
+        m_service->on("POST", api("/comments"), FakeResponse::json(R"({"data":{"id":5,"body":"b"}})").withDelay(150));
+        m_service->on("POST", api("/recommendations"),
+                      FakeResponse::json(R"({"my_recommendation":true,"recommendations":{"total":1,"percent":100}})").withDelay(150));
+        auto comments = std::make_unique<CommentsSectionState>();
+        auto recommend = std::make_unique<RecommendSectionState>();
+        comments->load(title());
+        comments->send(QStringLiteral("b"));
+        recommend->start(title());
+        recommend->vote(true);
+        QVERIFY(m_service->waitForRequests(4));
+        comments.reset();
+        recommend.reset();
+        // A later answer that waits longer than all three: once it is in, theirs have been delivered.
+        m_service->once("GET", api("/comments"), FakeResponse::json(R"({"data":[]})").withDelay(400));
+        SocialApi api;
+        QVERIFY(await(api.comments(title().value<MediaItem>())).isEmpty());
+        QTest::qWait(50);
     }
 
     // A title without counts starts at zero with no vote.

@@ -4,6 +4,7 @@
 #include "core/corner_image_provider.h"
 #include "core/localization.h"
 #include "core/navigator.h"
+#include "models/app_user.h"
 #include "models/media_item.h"
 #include "providers/auth_provider.h"
 #include "providers/library_provider.h"
@@ -93,6 +94,16 @@ public:
     // The library's lists from the service, and forgetting them, as the shell does on sign-in and sign-out.
     Q_INVOKABLE void loadLibrary() const { lu::holder<lu::LibraryProvider>()->load(); }
     Q_INVOKABLE void clearLibrary() const { lu::holder<lu::LibraryProvider>()->clear(); }
+    // The next request to a path gets this answer instead of its usual one.
+    Q_INVOKABLE void answerOnce(const QString &method, const QString &path, int status, const QString &body)
+    {
+        service.once(method.toLatin1(), path, FakeResponse::json(body.toUtf8(), status));
+    }
+    Q_INVOKABLE QVariant userSubscription(const QString &json) const
+    {
+        const auto value = boost::json::parse(json.toStdString());
+        return QVariant::fromValue(lu::UserSubscription::fromJson(value.as_object()));
+    }
     Q_INVOKABLE QString imageUrl(int id) const
     {
         return service.url(QStringLiteral("/img/%1.png").arg(id)).toString();
@@ -160,6 +171,11 @@ public slots:
             return FakeResponse::json(QByteArray::fromStdString(boost::json::serialize(boost::json::object{{"data", data}})));
         });
         // A home feed: a featured title and enough rails to scroll.
+        // Plans on sale (one with a fractional price and no currency) and a history with every kind of row.
+        s.on("GET", QStringLiteral("/api/v1/plans"),
+             FakeResponse::json(R"({"data":[{"id":1,"name":"Monthly","slug":"monthly","description":"To get started","price":1490000.9,"duration_days":30,"features":["Full HD","Two screens"]},{"id":2,"name":"Yearly","slug":"yearly","price":14900000,"currency":"IRR","duration_days":365}]})"));
+        s.on("GET", QStringLiteral("/api/v1/payments"),
+             FakeResponse::json(R"({"data":[{"id":4,"amount":1490000,"gateway":"demo","status":"paid","paid_at":"2026-12-01T22:00:00+03:30","plan":{"name":"Monthly"}},{"id":3,"amount":1500000,"gateway":"zarinpal","created_at":"2026-11-02T08:00:00Z"},{"id":2,"amount":10,"gateway":"demo","status":"refunded","paid_at":null,"created_at":null},{"id":1,"amount":5,"gateway":"demo","status":"failed","plan":{"name":"Yearly"}}]})"));
         s.on("GET", QStringLiteral("/api/v1/home"), [base](const FakeRequest &) {
             auto item = [&](int id) {
                 return QStringLiteral("{\"id\":%1,\"type\":\"movie\",\"title\":\"Title %1\",\"poster_url\":"

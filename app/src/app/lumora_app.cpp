@@ -10,6 +10,7 @@
 #include "providers/downloads_provider.h"
 #include "providers/home_provider.h"
 #include "providers/library_provider.h"
+#include "providers/subscription_provider.h"
 #include "providers/theme_provider.h"
 
 
@@ -38,6 +39,7 @@ const std::vector<LumoraApp::Holder> &LumoraApp::holders()
         // Constructing it reads the watched marks; the shell loads the lists once someone is signed in.
         entry<LibraryProvider>(4, nullptr),
         entry<BrowseProvider>(5, [](BrowseProvider *p) { p->load(); }),
+        entry<SubscriptionProvider>(6, nullptr),
         entry<DownloadsProvider>(8, [](DownloadsProvider *p) { p->init(); }),
     };
     return table;

@@ -5,7 +5,10 @@
 
 #include <QColor>
 #include <QObject>
+#include <QList>
 #include <QString>
+#include <QTimer>
+#include <utility>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -20,6 +23,7 @@ class FloatingMessages : public QObject
     QML_SINGLETON
     Q_PROPERTY(QString text READ text NOTIFY shown)
     Q_PROPERTY(QColor background READ background NOTIFY shown)
+    Q_PROPERTY(int displayMs READ displayMs CONSTANT)
 
 public:
     static FloatingMessages &instance();
@@ -32,6 +36,14 @@ public:
     Q_INVOKABLE void showAuthError(const QString &message) { show(message, errorColor()); }
     Q_INVOKABLE void showAuthInfo(const QString &message) { show(message, infoColor()); }
     Q_INVOKABLE void show(const QString &message, const QColor &background);
+    // Waits for the message on screen to go instead of replacing it: green when `success`, else red.
+    Q_INVOKABLE void showSnack(const QString &message, bool success = false);
+    // The window's host says the message went early (clicked away).
+    Q_INVOKABLE void dismissed();
+
+    // How long a message stays; the window's host uses the same.
+    int displayMs() const { return m_displayMs; }
+    void setDisplayMs(int ms) { m_displayMs = ms; }
 
     QString text() const { return m_text; }
     QColor background() const { return m_background; }
@@ -42,11 +54,15 @@ signals:
     void shown();
 
 private:
-    explicit FloatingMessages(QObject *parent) : QObject(parent) {}
+    explicit FloatingMessages(QObject *parent);
+    void showNext();
 
     QString m_text;
     QColor m_background;
     int m_count = 0;
+    int m_displayMs = 4000;
+    QTimer m_onScreen;
+    QList<std::pair<QString, QColor>> m_waiting;
 };
 
 } // namespace lu

@@ -70,6 +70,12 @@ QString Localization::translate(const QString &key)
     return l10n ? l10n->text(key) : key;
 }
 
+QString Localization::formatInteger(qint64 value)
+{
+    const Localization *l10n = instance();
+    return QLocale(l10n ? l10n->language() : fallbackLanguage()).toString(value);
+}
+
 std::unique_ptr<QSettings> Localization::openSettings() const
 {
     if (m_settingsFile.isEmpty())

@@ -62,6 +62,8 @@ public:
     static Localization *create(QQmlEngine *, QJSEngine *) { return qmlShared(instance()); }
     // The text of a key through the application's service; the key itself when there is none (tests, tools).
     static QString translate(const QString &key);
+    // A whole number with the current language's digits and grouping ("en" without a service).
+    Q_INVOKABLE static QString formatInteger(qint64 value);
 
     // Loads the tables and the remembered language. False when a table is missing or unreadable.
     bool initialize();

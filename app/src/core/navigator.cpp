@@ -28,8 +28,8 @@ const QHash<QString, QString> &table()
         {QString::fromLatin1(Routes::browseResults), QStringLiteral("screens/browse/BrowseResultsScreen.qml")},
         {QString::fromLatin1(Routes::seeAll), QStringLiteral("screens/browse/SeeAllScreen.qml")},
         {QString::fromLatin1(Routes::actor), QStringLiteral("screens/actor/ActorScreen.qml")},
-        {QString::fromLatin1(Routes::subscription), QStringLiteral("screens/shell/PlaceholderPage.qml")},
-        {QString::fromLatin1(Routes::transactions), QStringLiteral("screens/shell/PlaceholderPage.qml")},
+        {QString::fromLatin1(Routes::subscription), QStringLiteral("screens/subscription/SubscriptionScreen.qml")},
+        {QString::fromLatin1(Routes::transactions), QStringLiteral("screens/subscription/TransactionsScreen.qml")},
         {QString::fromLatin1(Routes::downloads), QStringLiteral("screens/shell/PlaceholderPage.qml")},
         {QString::fromLatin1(Routes::tickets), QStringLiteral("screens/shell/PlaceholderPage.qml")},
     };

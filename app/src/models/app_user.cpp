@@ -1,5 +1,7 @@
 #include "models/app_user.h"
 
+#include "models/payment_transaction.h"
+
 namespace lu {
 
 UserSubscription UserSubscription::fromJson(const json::object &object, const QString &path)
@@ -19,6 +21,11 @@ UserSubscription UserSubscription::fromJson(const json::object &object, const QS
         result.m_planName = p.optString("name");
     }
     return result;
+}
+
+QString UserSubscription::endsAtText() const
+{
+    return m_endsAt ? slashDate(*m_endsAt) : QString();
 }
 
 AppUser AppUser::fromJson(const json::object &object, const QString &path)

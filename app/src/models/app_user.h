@@ -20,6 +20,7 @@ class UserSubscription
     Q_PROPERTY(bool isActive READ isActive CONSTANT)
     Q_PROPERTY(QVariant endsAt READ endsAtVariant CONSTANT)
     Q_PROPERTY(QVariant planName READ planNameVariant CONSTANT)
+    Q_PROPERTY(QString endsAtText READ endsAtText CONSTANT)
 
 public:
     UserSubscription() = default;
@@ -29,6 +30,8 @@ public:
     bool isActive() const { return m_isActive; }
     const std::optional<QDateTime> &endsAt() const { return m_endsAt; }   // none also for an unreadable date
     const std::optional<QString> &planName() const { return m_planName; }
+    // year/month/day of the end as the service wrote it; empty when unknown.
+    QString endsAtText() const;
 
     bool operator==(const UserSubscription &) const = default;
 

@@ -1,10 +1,11 @@
 import QtQuick
 import Lumora
 
-// The one floating message of the window: a new message replaces the one on screen at once.
+// The one floating message of the window: a new message replaces the one on screen at once, except the ones
+// asked to wait their turn (Messages.showSnack).
 Item {
     id: host
-    property int duration: 4000
+    property int duration: Messages.displayMs
     // Space kept free under the message (the tab bar on the first page).
     property real bottomInset: 88
     readonly property bool showing: bubble.opacity > 0
@@ -50,6 +51,11 @@ Item {
             font.weight: Font.Medium
         }
         // A click dismisses it early.
-        TapHandler { onTapped: bubble.opacity = 0 }
+        TapHandler {
+            onTapped: {
+                bubble.opacity = 0
+                Messages.dismissed()
+            }
+        }
     }
 }

@@ -1,0 +1,39 @@
+#include "models/plan.h"
+
+#include "core/localization.h"
+
+#include <boost/json/serialize.hpp>
+
+namespace lu {
+
+Plan Plan::fromJson(const json::object &object, const QString &path)
+{
+    const JsonReader r(object, path);
+    (void)r.requiredInt("id");
+    Plan plan;
+    plan.m_name = r.stringOr("name", {});
+    plan.m_slug = r.stringOr("slug", {});
+    plan.m_description = r.optString("description");
+    plan.m_price = r.truncatedOr("price", 0);
+    plan.m_currency = r.stringOr("currency", QStringLiteral("IRR"));
+    plan.m_durationDays = int(std::clamp<qint64>(r.truncatedOr("duration_days", 30), 0, 1'000'000));
+    if (const json::value *features = r.find("features"); features && !features->is_null()) {
+        const json::array *list = features->if_array();
+        if (!list)
+            detail::throwExpected(r.childPath("features"), "list");
+        for (const json::value &f : *list) {
+            if (const json::string *s = f.if_string())
+                plan.m_features << QString::fromUtf8(s->data(), qsizetype(s->size()));
+            else
+                plan.m_features << QString::fromStdString(json::serialize(f));
+        }
+    }
+    return plan;
+}
+
+QString Plan::formattedPrice() const
+{
+    return Localization::formatInteger(m_price);
+}
+
+} // namespace lu

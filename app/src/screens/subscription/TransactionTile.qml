@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Layouts
+import Lumora
+
+// One payment: what was bought and when, the amount, and how it went.
+Rectangle {
+    id: tile
+    objectName: "transactionTile"
+    required property var transaction
+
+    implicitHeight: row.implicitHeight + 32
+    radius: 14
+    color: AppTheme.palette.surface
+    border.width: 1
+    border.color: AppTheme.palette.divider
+
+    RowLayout {
+        id: row
+        anchors { fill: parent; margins: 16 }
+        spacing: 14
+        StatusDot {
+            id: dot
+            status: tile.transaction.status
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            AppText {
+                Layout.fillWidth: true
+                text: tile.transaction.title
+                elide: Text.ElideRight
+                font.pixelSize: 15
+                font.weight: Font.Bold
+            }
+            AppText {
+                objectName: "transactionDate"
+                Layout.fillWidth: true
+                text: tile.transaction.dateText !== ""
+                      ? L10n.format(qsTr("profile.paid_on"), { date: tile.transaction.dateText }) : ""
+                font.pixelSize: 12
+                color: AppTheme.palette.textMuted
+            }
+        }
+        ColumnLayout {
+            spacing: 4
+            AppText {
+                objectName: "transactionAmount"
+                Layout.alignment: Qt.AlignRight
+                text: tile.transaction.formattedAmount + " " + tile.transaction.currency
+                font.pixelSize: 14
+                font.weight: Font.ExtraBold
+            }
+            AppText {
+                objectName: "transactionStatus"
+                Layout.alignment: Qt.AlignRight
+                text: L10n.t("profile.status." + tile.transaction.status)
+                font.pixelSize: 12
+                color: dot.tone
+            }
+        }
+    }
+}

@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls
+import Lumora
+
+// The user's payments as the service recorded them, asked for each time the page opens; pulled down, asked again.
+FocusScope {
+    id: page
+    objectName: "transactionsScreen"
+    focus: true
+    property string title: qsTr("profile.transactions")
+    readonly property var transactions: SubscriptionProvider.transactions
+
+    Timer { interval: 0; running: true; onTriggered: SubscriptionProvider.reloadTransactions() }
+
+    Rectangle { anchors.fill: parent; color: AppTheme.palette.background }
+    PageBar {
+        id: bar
+        anchors { top: parent.top; left: parent.left; right: parent.right }
+        title: page.title
+    }
+
+    Item {
+        anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+
+        CenterLoader {
+            anchors.fill: parent
+            visible: SubscriptionProvider.loadingTransactions && page.transactions.length === 0
+        }
+        Column {
+            objectName: "transactionsEmpty"
+            anchors.centerIn: parent
+            visible: !SubscriptionProvider.loadingTransactions && page.transactions.length === 0
+            spacing: 16
+            AppIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "receipt_long"
+                size: 56
+                color: AppTheme.palette.textMuted
+            }
+            AppText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("profile.no_transactions")
+                color: AppTheme.palette.textMuted
+                font.pixelSize: 15
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "transactionsList"
+            anchors.fill: parent
+            anchors.margins: 16
+            visible: page.transactions.length > 0
+            clip: true
+            focus: true
+            spacing: 10
+            model: page.transactions
+            boundsBehavior: Flickable.DragOverBounds
+            ScrollBar.vertical: ScrollBar {}
+            delegate: TransactionTile {
+                required property var modelData
+                width: Math.min(ListView.view.width, 720)
+                x: (ListView.view.width - width) / 2
+                transaction: modelData
+            }
+            // Pulled past the top and let go: asked again.
+            property bool armed: false
+            onContentYChanged: if (dragging && contentY < originY - 72) armed = true
+            onDraggingChanged: if (!dragging && armed) { armed = false; SubscriptionProvider.reloadTransactions() }
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_F5 || (event.key === Qt.Key_R && (event.modifiers & Qt.ControlModifier))) {
+                    SubscriptionProvider.reloadTransactions()
+                    event.accepted = true
+                }
+            }
+        }
+        // The pull's indicator.
+        Rectangle {
+            anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 12 }
+            width: 36
+            height: 36
+            radius: 18
+            color: AppTheme.palette.surface
+            visible: list.armed || (SubscriptionProvider.loadingTransactions && page.transactions.length > 0)
+            Spinner {
+                anchors.centerIn: parent
+                width: 22
+                height: 22
+                stroke: 2.5
+                color: "#E50914"
+            }
+        }
+    }
+}
