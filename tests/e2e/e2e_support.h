@@ -56,15 +56,20 @@ inline QImage windowShot(const QString &file)
     return QImage(file).copy(kWindowX, kWindowY, 1280, 720);
 }
 
-// The box around the brand-red pixels inside an area of the window.
-inline QRect redBox(const QImage &image, const QRect &area)
+// The box around the pixels of one colour inside an area of the window.
+inline QRect colourBox(const QImage &image, const QRect &area, QRgb colour)
 {
     QRect box;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if ((image.pixel(x, y) & 0xFFFFFF) == kBrandRed)
+            if ((image.pixel(x, y) & 0xFFFFFF) == colour)
                 box |= QRect(x, y, 1, 1);
     return box;
+}
+
+inline QRect redBox(const QImage &image, const QRect &area)
+{
+    return colourBox(image, area, kBrandRed);
 }
 
 inline QByteArray everyFileUnder(const QString &root)
@@ -87,6 +92,7 @@ public:
     QProcess service;
     QProcess client;
     QString base;   // http://127.0.0.1:PORT/api/v1
+    QProcessEnvironment clientExtra;   // more for the client's environment
 
     ~Run()
     {
@@ -132,6 +138,7 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home() + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral("/.local/share"));
+        env.insert(clientExtra);
         client.setProcessEnvironment(env);
         client.start(QStringLiteral(LUMORA_PROGRAM), {QStringLiteral("--api-base"), base});
         if (!client.waitForStarted(10000))

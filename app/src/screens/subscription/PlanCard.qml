@@ -71,13 +71,17 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 6
                 spacing: 8
+                // Both at the top: a feature that wraps keeps its tick on its first line.
                 AppIcon {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: 1
                     name: "check_circle"
                     size: 18
                     color: "#00C2FF"
                 }
                 AppText {
                     Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
                     text: modelData
                     wrapMode: Text.Wrap
                     font.pixelSize: 13
