@@ -67,7 +67,9 @@ Item {
             verify(endless.width <= tiles[2].width - 32)
             verify(endless.lineCount > 10)
             verify(endless.contentWidth <= endless.width + 1)
-            // Each body in its own direction inside one list.
+            // Each body in its own direction inside one list (the Persian one is a spoiler: shown first).
+            tiles[1].revealed = true
+            tryVerify(() => first(tiles[1], "commentBody") !== undefined)
             compare(first(tiles[1], "commentBody").effectiveHorizontalAlignment, Text.AlignRight)
             compare(first(tiles[3], "commentBody").effectiveHorizontalAlignment, Text.AlignLeft)
         }
@@ -76,14 +78,21 @@ Item {
             const tiles = findAll(openComments(), "commentTile", [])
             const spoiler = tiles[1]
             verify(first(spoiler, "spoilerLabel").visible)
-            verify(!first(spoiler, "commentBody").visible)
+            compare(first(spoiler, "commentBody"), undefined)
             verify(first(spoiler, "spoilerVeil").visible)
             verify(!first(tiles[0], "spoilerLabel").visible)
-            verify(!first(tiles[0], "spoilerVeil").visible)
+            compare(first(tiles[0], "spoilerVeil"), undefined)
             mouseClick(first(spoiler, "spoilerVeil"))
-            verify(first(spoiler, "commentBody").visible)
-            verify(!first(spoiler, "spoilerVeil").visible)
+            tryVerify(() => first(spoiler, "commentBody") !== undefined)
+            compare(first(spoiler, "spoilerVeil"), undefined)
             verify(first(spoiler, "spoilerLabel").visible)
+            // Shown under its author's name, and the tile fits it.
+            const body = first(spoiler, "commentBody")
+            const name = first(spoiler, "authorName")
+            waitForRendering(spoiler)
+            const bodyTop = body.mapToItem(spoiler, 0, 0).y
+            verify(bodyTop >= name.mapToItem(spoiler, 0, 0).y + name.height, "body at " + bodyTop)
+            tryVerify(() => Math.abs(spoiler.height - (bodyTop + body.height + 8)) < 2)
         }
 
         // One line grows the box to four; more scroll inside it. Ctrl+Enter sends, which a visitor cannot.

@@ -47,8 +47,6 @@ Item {
                 implicitHeight: 120
                 radius: 60
                 color: "transparent"
-                border.width: 2
-                border.color: AppTheme.primary
                 PosterImage {
                     objectName: "actorPhoto"
                     anchors.centerIn: parent
@@ -56,6 +54,14 @@ Item {
                     height: 116 - 4
                     url: actor.photoUrl
                     radius: width / 2
+                }
+                // The ring over the photo: the photo's painted-over corners would otherwise cut it.
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 60
+                    color: "transparent"
+                    border.width: 2
+                    border.color: AppTheme.primary
                 }
             }
             AppText {

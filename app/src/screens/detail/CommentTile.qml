@@ -66,22 +66,31 @@ Item {
                 }
                 Item { Layout.fillWidth: spoilerLabel.visible }
             }
-            AppText {
-                objectName: "commentBody"
+            // One item that swaps its content: the layout did not move a body that was hidden at first and
+            // shown later, and kept the veil's height.
+            Loader {
                 Layout.fillWidth: true
-                visible: !tile.veiled
-                text: tile.comment.body
-                // Reset to the natural alignment: the body's own first letters decide, not the page.
-                horizontalAlignment: undefined
-                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                font.pixelSize: 14
-                lineHeight: 1.35
+                sourceComponent: tile.veiled ? veilComponent : bodyComponent
             }
-            SpoilerVeil {
-                Layout.fillWidth: true
-                visible: tile.veiled
-                onClicked: tile.revealed = true
-            }
+        }
+    }
+
+    Component {
+        id: bodyComponent
+        AppText {
+            objectName: "commentBody"
+            text: tile.comment.body
+            // Reset to the natural alignment: the body's own first letters decide, not the page.
+            horizontalAlignment: undefined
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            font.pixelSize: 14
+            lineHeight: 1.35
+        }
+    }
+    Component {
+        id: veilComponent
+        SpoilerVeil {
+            onClicked: tile.revealed = true
         }
     }
 }
