@@ -1,5 +1,7 @@
 #include "localization.h"
 
+#include "models/number_format.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -73,7 +75,7 @@ QString Localization::translate(const QString &key)
 QString Localization::formatInteger(qint64 value)
 {
     const Localization *l10n = instance();
-    return QLocale(l10n ? l10n->language() : fallbackLanguage()).toString(value);
+    return l10n ? QLocale(l10n->language()).toString(value) : formatWholeNumber(value);
 }
 
 std::unique_ptr<QSettings> Localization::openSettings() const
@@ -192,6 +194,7 @@ void Localization::attachEngine(QQmlEngine *engine)
 void Localization::apply(const QString &code)
 {
     m_language = code;
+    setNumberLanguage(code);
     QLocale::setDefault(QLocale(code));
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         gui->setLayoutDirection(isRtl() ? Qt::RightToLeft : Qt::LeftToRight);

@@ -1,6 +1,6 @@
 #include "models/payment_transaction.h"
 
-#include "core/localization.h"
+#include "models/number_format.h"
 
 namespace lu {
 
@@ -38,7 +38,7 @@ PaymentTransaction PaymentTransaction::fromJson(const json::object &object, cons
 
 QString PaymentTransaction::formattedAmount() const
 {
-    return Localization::formatInteger(m_amount);
+    return formatWholeNumber(m_amount);
 }
 
 QString PaymentTransaction::title() const

@@ -1,6 +1,6 @@
 #include "models/plan.h"
 
-#include "core/localization.h"
+#include "models/number_format.h"
 
 #include <boost/json/serialize.hpp>
 
@@ -33,7 +33,7 @@ Plan Plan::fromJson(const json::object &object, const QString &path)
 
 QString Plan::formattedPrice() const
 {
-    return Localization::formatInteger(m_price);
+    return formatWholeNumber(m_price);
 }
 
 } // namespace lu
