@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/token_store.h"
+#include "await.h"
+
 #include <boost/json/parse.hpp>
 
 #include <functional>
@@ -125,6 +128,27 @@ public:
             }
         }
         return false;
+    }
+
+#ifdef DEMO_MEDIA_DIR
+    // The demo service with the sample clips the end-to-end runs share.
+    bool startDemoService()
+    {
+        return startService({QStringLiteral("--media-dir"), QStringLiteral(DEMO_MEDIA_DIR), QStringLiteral("--quick-media")});
+    }
+#endif
+
+    // A demo account signed in through the service, its token kept where the client looks at start, as after an
+    // earlier session. Empty when the service refused.
+    QString signIn(const QByteArray &email)
+    {
+        auto [status, login] = request("POST", QStringLiteral("/auth/login"),
+                                       "{\"email\":\"" + email + "\",\"password\":\"demo12345\"}");
+        if (status != 200)
+            return {};
+        const QString token = QString::fromUtf8(login.at("token").as_string().c_str());
+        lumora::test::await(lu::TokenStore::instance().write(token));
+        return token;
     }
 
     // The client with every log category on, in a home of its own; true once it drew its first frame.

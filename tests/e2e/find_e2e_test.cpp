@@ -60,8 +60,7 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X display (scripts/test provides one)");
         QVERIFY(m_run.dir.isValid());
-        QVERIFY2(m_run.startService({QStringLiteral("--media-dir"), QStringLiteral(DEMO_MEDIA_DIR),
-                                     QStringLiteral("--quick-media")}),
+        QVERIFY2(m_run.startDemoService(),
                  m_run.service.readAllStandardError().constData());
         QVERIFY(m_run.startClient());
         QTest::qWait(2000);

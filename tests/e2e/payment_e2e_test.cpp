@@ -51,14 +51,10 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X display (scripts/test provides one)");
         QVERIFY(m_run.dir.isValid());
-        QVERIFY2(m_run.startService({QStringLiteral("--media-dir"), QStringLiteral(DEMO_MEDIA_DIR),
-                                     QStringLiteral("--quick-media")}),
+        QVERIFY2(m_run.startDemoService(),
                  m_run.service.readAllStandardError().constData());
-        auto [status, login] = m_run.request(
-            "POST", QStringLiteral("/auth/login"), "{\"email\":\"free@lumora.local\",\"password\":\"demo12345\"}");
-        QCOMPARE(status, 200);
-        m_token = QString::fromUtf8(login.at("token").as_string().c_str());
-        await(lu::TokenStore::instance().write(m_token));
+        m_token = m_run.signIn("free@lumora.local");
+        QVERIFY(!m_token.isEmpty());
 
         // The desktop hands web pages to $BROWSER when no desktop environment runs: a script that notes them.
         m_browserLog = m_run.dir.filePath(QStringLiteral("browser.txt"));

@@ -99,14 +99,10 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X display (scripts/test provides one)");
         QVERIFY(m_run.dir.isValid());
-        QVERIFY2(m_run.startService({QStringLiteral("--media-dir"), QStringLiteral(DEMO_MEDIA_DIR),
-                                     QStringLiteral("--quick-media")}),
+        QVERIFY2(m_run.startDemoService(),
                  m_run.service.readAllStandardError().constData());
-        auto [status, login] = m_run.request(
-            "POST", QStringLiteral("/auth/login"), "{\"email\":\"demo@lumora.local\",\"password\":\"demo12345\"}");
-        QCOMPARE(status, 200);
-        m_token = QString::fromUtf8(login.at("token").as_string().c_str());
-        await(lu::TokenStore::instance().write(m_token));
+        m_token = m_run.signIn("demo@lumora.local");
+        QVERIFY(!m_token.isEmpty());
         // The title drawn first in the home's first rail.
         auto [listed, home] = m_run.request("GET", QStringLiteral("/home"), {}, m_token);
         QCOMPARE(listed, 200);
