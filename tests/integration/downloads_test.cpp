@@ -13,6 +13,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -28,6 +29,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 using namespace lu;
@@ -304,8 +306,8 @@ private slots:
         QTest::newRow("not an array") << QByteArray(R"({"key":"movie:a"})") << ab << QStringList{};
         QTest::newRow("not JSON") << QByteArray("[{\"key\":\"movie:a\"},") << ab << QStringList{};
         QTest::newRow("deeply nested") << QByteArray(100000, '[') << ab << QStringList{};
-        QTest::newRow("over the size limit") << QByteArray("[" + QByteArray(17 * 1024 * 1024, ' ') + "]") << ab
-                                             << QStringList{};
+        QTest::newRow("over the size limit")
+            << QByteArray("[" + QByteArray(17 * 1024 * 1024, ' ') + R"({"key":"movie:a"}])") << ab << QStringList{};
         QTest::newRow("a path outside is not followed")
             << QByteArray(R"([{"key":"movie:a","local_path":"/etc/passwd"},{"key":"movie:c","local_path":"/etc/passwd"}])")
             << ab << QStringList{"movie:a=completed"};
@@ -516,7 +518,7 @@ private slots:
     void deletingDuringATransfer()
     {
         const QByteArray body = payload(256 * 1024);
-        m_service->on("GET", QStringLiteral("/slow.mp4"), FakeResponse::text(QString()).withParts(split(body, 16), 60));
+        m_service->on("GET", QStringLiteral("/slow.mp4"), FakeResponse::text(QString()).withParts(split(body, 16), 100));
         m_service->on("GET", QStringLiteral("/other.mp4"), FakeResponse::text(QString()).withParts(split(body, 16), 60));
         auto p = provider();
         auto deleted = p->download(QStringLiteral("movie:slow"), url(QStringLiteral("/slow.mp4")), QStringLiteral("S"),
@@ -526,7 +528,11 @@ private slots:
         QTRY_VERIFY(p->itemFor(QStringLiteral("movie:slow"))->progress() > 0.1);
         await(p->deleteDownload(QStringLiteral("movie:slow")));
         QVERIFY(!p->itemFor(QStringLiteral("movie:slow")));
+        // Stopped, not left to run: the rest of the file would take more than a second.
+        QElapsedTimer stopping;
+        stopping.start();
         await(std::move(deleted));
+        QVERIFY2(stopping.elapsed() < 600, qPrintable(QString::number(stopping.elapsed())));
         await(std::move(other));
         QTest::qWait(300);
         QVERIFY(!p->itemFor(QStringLiteral("movie:slow")));
@@ -663,11 +669,27 @@ private slots:
         QTest::newRow("ftp") << "ftp://127.0.0.1/m.mp4";
         QTest::newRow("relative") << "/m.mp4";
         QTest::newRow("bare path") << "/etc/passwd";
+#ifdef Q_OS_UNIX
+        // Opening a named pipe would block until someone writes to it.
+        QTest::newRow("named pipe") << "file://FIFO";
+#endif
     }
 
     void onlyWebAddressesAreFetched()
     {
         QFETCH(QString, address);
+#ifdef Q_OS_UNIX
+        if (address == QLatin1String("file://FIFO")) {
+            const QString fifo = m_documents->path() + QStringLiteral("/pipe");
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+            address = QUrl::fromLocalFile(fifo).toString();
+        }
+#endif
+        // Refused before anything is opened or asked for.
+        DownloadClient client;
+        const TransferResult refused = await(client.fetch(address, m_documents->path() + QStringLiteral("/x.mp4"),
+                                                          std::make_shared<CancelHandle>(), {}));
+        QCOMPARE(int(refused.kind), int(TransferResult::Kind::refused));
         auto p = provider();
         await(p->download(QStringLiteral("movie:m"), address, QStringLiteral("M"), std::nullopt));
         QCOMPARE(p->itemFor(QStringLiteral("movie:m"))->status(), DownloadStatus::failed);
