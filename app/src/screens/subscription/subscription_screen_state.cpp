@@ -12,7 +12,6 @@
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QUrlQuery>
 
 namespace lu {
 
