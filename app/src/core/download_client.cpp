@@ -16,10 +16,6 @@
 #include <optional>
 #include <vector>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 namespace lu {
 
 namespace {
@@ -209,14 +205,8 @@ QCoro::Task<TransferResult> DownloadClient::fetch(QString url, QString path, std
         // The last bytes can come with the end; an empty file has no bytes at all.
         if (answered || opened)
             drain();
-        if (opened) {
-#ifdef Q_OS_UNIX
-            // On the disk before it is renamed into place, so a power cut cannot leave a short file under the name.
-            if (answered && !diskError && ::fsync(file.handle()) != 0)
-                diskError = true;
-#endif
+        if (opened)
             file.close();
-        }
 
         if (cancel->cancelled())
             co_return TransferResult{Kind::cancelled};
