@@ -6,6 +6,7 @@ import Lumora
 T.AbstractButton {
     id: root
     property color color: AppTheme.palette.text
+    property real iconSize: 24
 
     implicitWidth: 40
     implicitHeight: 40
@@ -22,7 +23,7 @@ T.AbstractButton {
     }
     contentItem: AppIcon {
         name: root.icon.name
-        size: 24
+        size: root.iconSize
         color: root.color
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

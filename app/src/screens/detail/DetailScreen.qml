@@ -171,6 +171,17 @@ FocusScope {
                         text: qsTr("common.trailer")
                         onClicked: detail.playTrailer()
                     }
+                    DownloadButton {
+                        objectName: "movieDownload"
+                        visible: !!page.shown && !page.isSeries && look !== "none"
+                        Layout.alignment: Qt.AlignVCenter
+                        key: !!page.shown ? "movie:" + page.shown.slug : ""
+                        url: !page.shown ? undefined
+                            : page.shown.videoUrl !== undefined ? page.shown.videoUrl : page.shown.primaryStream
+                        title: !!page.shown ? page.shown.title : ""
+                        posterUrl: !!page.shown ? page.shown.posterUrl : undefined
+                        downloadEnabled: !!page.shown && page.shown.downloadEnabled
+                    }
                 }
                 AppText {
                     objectName: "overview"
@@ -210,6 +221,8 @@ FocusScope {
                 visible: active
                 sourceComponent: SeasonsSection {
                     episodes: page.shown.episodes
+                    seriesTitle: page.shown.title
+                    seriesPosterUrl: page.shown.posterUrl
                     onPlay: (episode) => detail.playEpisode(episode)
                 }
             }

@@ -6,6 +6,8 @@ import Lumora
 FocusScope {
     id: card
     required property var modelData
+    property string seriesTitle
+    property var seriesPosterUrl
     readonly property var episode: modelData
     readonly property bool playable: episode.videoUrl !== undefined && episode.videoUrl !== ""
     readonly property bool watched: LibraryProvider.revision >= 0 && LibraryProvider.isEpisodeWatched(episode.id)
@@ -67,14 +69,30 @@ FocusScope {
                 LayoutMirroring.enabled: false
             }
         }
-        AppText {
-            id: titleLine
+        Row {
             width: parent.width
-            text: card.episode.episodeNumber + ". " + card.episode.title
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            font.pixelSize: 13
-            font.weight: Font.DemiBold
+            spacing: 4
+            AppText {
+                id: titleLine
+                width: parent.width - (download.visible ? download.width + parent.spacing : 0)
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.episode.episodeNumber + ". " + card.episode.title
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+            }
+            DownloadButton {
+                id: download
+                objectName: "episodeDownload"
+                anchors.verticalCenter: parent.verticalCenter
+                compact: true
+                key: "episode:" + card.episode.id
+                url: card.episode.videoUrl
+                title: card.seriesTitle + " - " + card.episode.title
+                posterUrl: card.seriesPosterUrl
+                downloadEnabled: card.episode.downloadEnabled
+            }
         }
         AppText {
             width: parent.width

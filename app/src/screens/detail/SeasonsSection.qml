@@ -6,6 +6,9 @@ import Lumora
 Column {
     id: root
     required property var episodes
+    // What an episode's download is stored with.
+    property string seriesTitle
+    property var seriesPosterUrl
     signal play(var episode)
 
     readonly property alias state: seasons
@@ -96,6 +99,8 @@ Column {
                     visible: seasonTile.open
                     model: seasonTile.open ? seasonTile.list : []
                     delegate: EpisodeCard {
+                        seriesTitle: root.seriesTitle
+                        seriesPosterUrl: root.seriesPosterUrl
                         onTapped: (episode) => root.play(episode)
                     }
                 }

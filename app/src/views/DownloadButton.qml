@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Lumora
+
+// The download control of a movie or an episode. It follows the download's entry: nothing without an address,
+// a crossed-out icon where downloads are not allowed, a ring while it runs, a green mark once it is done, and
+// otherwise (never started, or failed) a button that starts it. Only that button takes clicks.
+// `downloadEnabled` is the title's or episode's download flag.
+Item {
+    id: root
+    property string key
+    property var url
+    property string title
+    property var posterUrl
+    property bool downloadEnabled: true
+    property bool compact: false
+
+    readonly property real iconSize: compact ? 22 : 26
+    readonly property bool hasUrl: url !== undefined && url !== null && url !== ""
+    readonly property var entry: DownloadsProvider.revision >= 0 && hasUrl ? DownloadsProvider.itemForKey(key) : undefined
+    // "none", "unavailable", "done", "progress" or "start".
+    readonly property string look: !hasUrl ? "none"
+        : !downloadEnabled ? "unavailable"
+        : entry !== undefined && entry !== null && entry.status === "completed" ? "done"
+        : entry !== undefined && entry !== null && entry.status === "downloading" ? "progress"
+        : "start"
+
+    objectName: "downloadButton"
+    implicitWidth: look === "none" ? 0 : look === "start" ? iconSize + (compact ? 4 : 12) : iconSize
+    implicitHeight: implicitWidth
+    width: implicitWidth
+    height: implicitHeight
+    visible: look !== "none"
+
+    function onTap() {
+        const user = AuthProvider.user
+        // Every download needs a subscription, free titles included.
+        if (!user || !user.isSubscribed) {
+            Navigator.open("subscription", { title: qsTr("subscription.title") })
+            return
+        }
+        DownloadsProvider.start(root.key, root.url, root.title, root.posterUrl === undefined ? null : root.posterUrl)
+    }
+
+    AppIcon {
+        objectName: "downloadUnavailable"
+        anchors.centerIn: parent
+        visible: root.look === "unavailable"
+        name: "file_download_off"
+        size: root.iconSize
+        color: AppTheme.palette.textMuted
+        opacity: 0.6
+        HoverHandler { id: unavailableHover }
+        ToolTip.visible: visible && unavailableHover.hovered
+        ToolTip.text: qsTr("downloads.unavailable")
+        ToolTip.delay: 300
+    }
+    AppIcon {
+        objectName: "downloadDone"
+        anchors.centerIn: parent
+        visible: root.look === "done"
+        name: "download_done"
+        size: root.iconSize
+        color: "#34C759"
+    }
+    ProgressRing {
+        objectName: "downloadProgress"
+        anchors.centerIn: parent
+        visible: root.look === "progress"
+        width: root.iconSize
+        height: root.iconSize
+        stroke: 2.5
+        color: AppTheme.primary
+        value: visible ? root.entry.progress : 0
+        indeterminate: visible && root.entry.progress === 0
+    }
+    T.AbstractButton {
+        id: startButton
+        objectName: "downloadStart"
+        anchors.fill: parent
+        visible: root.look === "start"
+        enabled: visible
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        text: qsTr("downloads.download")
+        Accessible.name: text
+        Keys.onReturnPressed: startButton.clicked()
+        Keys.onEnterPressed: startButton.clicked()
+        onClicked: root.onTap()
+        background: Rectangle {
+            radius: width / 2
+            color: AppTheme.palette.text
+            opacity: startButton.down ? 0.2 : startButton.hovered || startButton.visualFocus ? 0.1 : 0
+        }
+        contentItem: AppIcon {
+            name: "download"
+            size: root.iconSize
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        ToolTip.visible: hovered
+        ToolTip.text: text
+        ToolTip.delay: 300
+    }
+}
