@@ -37,14 +37,14 @@ std::optional<ContentRange> parseContentRange(const QByteArray &value)
     const QByteArray v = value.trimmed();
     if (!v.startsWith("bytes "))
         return std::nullopt;
-    const QByteArray spec = v.mid(6).trimmed();
-    const qsizetype slash = spec.indexOf('/');
+    const QByteArray ranges = v.mid(6).trimmed();
+    const qsizetype slash = ranges.indexOf('/');
     if (slash < 0)
         return std::nullopt;
     ContentRange range;
     bool ok = true;
-    const QByteArray span = spec.left(slash);
-    const QByteArray total = spec.mid(slash + 1);
+    const QByteArray span = ranges.left(slash);
+    const QByteArray total = ranges.mid(slash + 1);
     if (total != "*") {
         range.total = total.toLongLong(&ok);
         if (!ok || range.total < 0)
