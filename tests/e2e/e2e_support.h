@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -73,6 +74,18 @@ inline QRect colourBox(const QImage &image, const QRect &area, QRgb colour)
 inline QRect redBox(const QImage &image, const QRect &area)
 {
     return colourBox(image, area, kBrandRed);
+}
+
+// The share of an area's pixels that are clearly coloured: posters and pictures are, the dark pages are not.
+inline double colourful(const QImage &image, const QRect &area)
+{
+    int coloured = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 4)
+        for (int x = area.left(); x <= area.right(); x += 4) {
+            const QColor c = QColor::fromRgb(image.pixel(x, y));
+            coloured += c.hsvSaturation() > 80 && c.value() > 80 ? 1 : 0;
+        }
+    return double(coloured) / ((area.width() / 4 + 1) * (area.height() / 4 + 1));
 }
 
 inline QByteArray everyFileUnder(const QString &root)

@@ -9,18 +9,6 @@ using namespace lumora::e2e;
 
 namespace {
 
-// The share of an area's pixels that are clearly coloured: posters are, the dark page and its prompt are not.
-double colourful(const QImage &image, const QRect &area)
-{
-    int coloured = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 4)
-        for (int x = area.left(); x <= area.right(); x += 4) {
-            const QColor c = QColor::fromRgb(image.pixel(x, y));
-            coloured += c.hsvSaturation() > 80 && c.value() > 80 ? 1 : 0;
-        }
-    return double(coloured) / ((area.width() / 4 + 1) * (area.height() / 4 + 1));
-}
-
 const QRect kResults(0, 120, 1280, 520);   // under the field and the chips, above the tab bar
 
 void keys(const QString &name, int times)
