@@ -504,6 +504,26 @@ private slots:
         QCOMPARE(count("GET", "/payments/7/status"), 0);
     }
 
+    // A second purchase started while the first is being confirmed stays tracked once the first ends.
+    void purchaseDuringConfirmation()
+    {
+        auto state = tracked();
+        m_service->on("GET", api("/payments/7/status"), FakeResponse::json(status("pending")));
+        m_clock->hold = true;
+        DeepLinks::instance().deliver(QStringLiteral("lumora://payment"));
+        QTRY_COMPARE(m_clock->waits.size(), 1);
+        m_service->once("POST", api("/payments/initiate"),
+                        FakeResponse::json("{\"payment_id\":8,\"redirect_url\":\"https://pay.example.org/8\"}"));
+        state->subscribe(QStringLiteral("gold"));
+        QTRY_COMPARE(state->paymentId(), std::optional<qint64>(8));
+        m_clock->hold = false;
+        emit m_clock->released();
+        QTRY_VERIFY(!state->finishing());
+        QCOMPARE(state->paymentId(), std::optional<qint64>(8));
+        QVERIFY(state->polling());
+        QCOMPARE(m_messages.constLast(), text("subscription.payment_failed"));
+    }
+
     // Back in the program while the gateway is still open: four checks that do not say paid, then the failure.
     void returningToTheProgramFinishes()
     {

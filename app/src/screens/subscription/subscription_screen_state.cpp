@@ -183,7 +183,9 @@ QCoro::Task<> SubscriptionScreenState::finishPayment(std::optional<QString> serv
     co_await holder<SubscriptionProvider>()->loadTransactions();
     if (!self)
         co_return;
-    m_paymentId.reset();
+    // A purchase started meanwhile is tracked on.
+    if (m_paymentId == id)
+        m_paymentId.reset();
     m_finishing = false;
     emit changed();
     if (result == kPaid)
