@@ -4,6 +4,7 @@
 #include "core/corner_image_provider.h"
 #include "core/localization.h"
 #include "core/navigator.h"
+#include "core/url_launcher.h"
 #include "models/app_user.h"
 #include "models/media_item.h"
 #include "providers/auth_provider.h"
@@ -104,6 +105,11 @@ public:
         const auto value = boost::json::parse(json.toStdString());
         return QVariant::fromValue(lu::UserSubscription::fromJson(value.as_object()));
     }
+    // Addresses handed to the browser, in order.
+    Q_INVOKABLE QStringList openedLinks() const { return opened; }
+    Q_INVOKABLE void forgetOpenedLinks() { opened.clear(); }
+    QStringList opened;
+
     Q_INVOKABLE QString imageUrl(int id) const
     {
         return service.url(QStringLiteral("/img/%1.png").arg(id)).toString();
@@ -225,6 +231,12 @@ public slots:
                                                      "{\"id\":2,\"name\":\"Sport Two\",\"stream_url\":\"%1/live/2/index.m3u8\"}]}")
                                           .arg(base)
                                           .toUtf8());
+        });
+        // The service's current release is the one under test: no update on offer unless a test answers otherwise.
+        s.on("GET", QStringLiteral("/api/v1/app/version"), FakeResponse::json(R"({"latest_version":"1.0.0"})"));
+        lu::UrlLauncher::instance().setOpener([fixture = m_fixture](const QUrl &url) {
+            fixture->opened << url.toString();
+            return true;
         });
         lu::ApiClient::instance().setBaseUrl(s.url(QStringLiteral("/api/v1")));
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture);

@@ -72,6 +72,19 @@ Item {
             compare(shell.index, 0)
         }
 
+        // The update check asks once, after the first frame: switching tabs does not ask again, and the running
+        // version is the current one, so nothing covers the pages.
+        function test_updateCheckRunsOnce() {
+            tryVerify(() => fixture.requestsTo("/api/v1/app/version") === 1)
+            for (const tab of [1, 2, 3, 4, 0]) {
+                shell.index = tab
+                waitForRendering(shell)
+            }
+            wait(200)
+            compare(fixture.requestsTo("/api/v1/app/version"), 1)
+            verify(!shell.updateDialog.visible)
+        }
+
         function test_backOnAnotherTabGoesHome() {
             shell.index = 3
             shell.handleBack()

@@ -217,9 +217,10 @@ void registerAppVersion(httplib::Server &server, const Release &release, const Q
                               {"links", json::object{{"android", nullptr},
                                                      {"ios", nullptr},
                                                      {"windows", js(base + QStringLiteral("/download/windows"))},
-                                                     {"mac", js(base + QStringLiteral("/download/mac"))}}}});
+                                                     {"mac", js(base + QStringLiteral("/download/mac"))},
+                                                     {"linux", js(base + QStringLiteral("/download/linux"))}}}});
     });
-    server.Get(R"(/download/(windows|mac))", [release](const Request &req, Response &res) {
+    server.Get(R"(/download/(windows|mac|linux))", [release](const Request &req, Response &res) {
         const QString page = QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>Lumora %1</title></head>"
                                             "<body><h1>Lumora %1</h1><p>%2</p></body></html>")
                                  .arg(release.latest.toHtmlEscaped(), capture(req, 1));

@@ -1067,11 +1067,13 @@ private Q_SLOTS:
         QCOMPARE(o.at("force_update").as_bool(), false);
         QVERIFY(o.at("changelog").is_string());
         const auto &links = o.at("links").as_object();
-        for (const char *platform : {"android", "ios", "windows", "mac"})
+        for (const char *platform : {"android", "ios", "windows", "mac", "linux"})
             QVERIFY2(links.contains(platform) && (links.at(platform).is_null() || links.at(platform).is_string()), platform);
-        Answer page = request("GET", str(links.at("windows")));
-        QCOMPARE(page.status, 200);
-        QVERIFY(page.headers.value("content-type").startsWith("text/html"));
+        for (const char *platform : {"windows", "linux"}) {
+            Answer page = request("GET", str(links.at(platform)));
+            QCOMPARE(page.status, 200);
+            QVERIFY(page.headers.value("content-type").startsWith("text/html"));
+        }
 
         // A version text the client could not compare is refused at start.
         QTemporaryDir dir;

@@ -48,7 +48,15 @@ Item {
     MainShellState {
         id: shellState
     }
-    Component.onCompleted: shellState.start()
+    // Once per start, after the first frame: is there a newer release?
+    UpdateDialog {
+        id: updateDialog
+    }
+    readonly property alias updateDialog: updateDialog
+    Component.onCompleted: {
+        shellState.start()
+        updateDialog.check.startAfterFirstFrame(shell)
+    }
 
     // Ctrl+F and "/" go to the search field from any tab; a field that takes the key as text keeps it.
     Shortcut {
