@@ -232,6 +232,10 @@ public slots:
                                           .arg(base)
                                           .toUtf8());
         });
+        // Notifications: two unread (one opens a film), one read; marks are taken.
+        s.on("GET", QStringLiteral("/api/v1/me/notifications"),
+             FakeResponse::json(R"({"data":[{"id":1,"title":"فیلم تازه","body":"همین حالا تماشا کنید.","target_type":"movie","target_slug":"no-such-film","read":false},{"id":2,"title":"Welcome to a service whose welcome line runs far longer than one line of the page","body":"<b>Not bold</b> and a long text that wraps onto more lines than one on any window this test opens, as it should.","read":false},{"id":3,"title":"Old news","body":"Read already","target_type":"series","target_slug":"","read":true}],"unread":2})"));
+        s.onPrefix("POST", QStringLiteral("/api/v1/me/notifications/"), FakeResponse::json(R"({"message":"OK"})"));
         // The service's current release is the one under test: no update on offer unless a test answers otherwise.
         s.on("GET", QStringLiteral("/api/v1/app/version"), FakeResponse::json(R"({"latest_version":"1.0.0"})"));
         lu::UrlLauncher::instance().setOpener([fixture = m_fixture](const QUrl &url) {

@@ -10,6 +10,7 @@
 #include "providers/downloads_provider.h"
 #include "providers/home_provider.h"
 #include "providers/library_provider.h"
+#include "providers/notification_provider.h"
 #include "providers/subscription_provider.h"
 #include "providers/theme_provider.h"
 
@@ -40,6 +41,8 @@ const std::vector<LumoraApp::Holder> &LumoraApp::holders()
         entry<LibraryProvider>(4, nullptr),
         entry<BrowseProvider>(5, [](BrowseProvider *p) { p->load(); }),
         entry<SubscriptionProvider>(6, nullptr),
+        // Filled and emptied by the shell with the session.
+        entry<NotificationProvider>(7, nullptr),
         entry<DownloadsProvider>(8, [](DownloadsProvider *p) { p->init(); }),
     };
     return table;

@@ -9,5 +9,6 @@ Q_LOGGING_CATEGORY(lcHome, "lumora.home", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcNav, "lumora.nav", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcApp, "lumora.app", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcAuth, "lumora.auth", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcPush, "lumora.push", QtWarningMsg)
 
 } // namespace lu

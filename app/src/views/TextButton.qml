@@ -6,6 +6,7 @@ import Lumora
 T.AbstractButton {
     id: root
     property color color: AppTheme.primary
+    property real textSize: 14
 
     implicitWidth: contentItem.implicitWidth + 24
     implicitHeight: contentItem.implicitHeight + 16
@@ -25,7 +26,7 @@ T.AbstractButton {
     contentItem: AppText {
         text: root.text
         color: root.color
-        font.pixelSize: 14
+        font.pixelSize: root.textSize
         font.weight: Font.DemiBold
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

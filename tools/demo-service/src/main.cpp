@@ -9,6 +9,7 @@
 #include "media.h"
 #include "notifications.h"
 #include "payments.h"
+#include "push.h"
 #include "request_parse.h"
 #include "tickets.h"
 #include "social.h"
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <thread>
 
 using namespace demo;
@@ -417,6 +419,13 @@ int main(int argc, char **argv)
     const Social social(catalog);
     const Payments payments(base);
     const Tickets tickets(std::int64_t(staffDelay * 1000));
+    std::unique_ptr<PushHub> push;
+    try {
+        push = std::make_unique<PushHub>(dataDir);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "push: %s\n", e.what());
+        return 1;
+    }
     accounts.registerRoutes(server, kApi);
     registerCatalogue(server, catalog, library, social, images, base);
     social.registerRoutes(server, kApi);
@@ -424,6 +433,7 @@ int main(int argc, char **argv)
     tickets.registerRoutes(server, kApi);
     library.registerRoutes(server, kApi);
     notifications.registerRoutes(server, kApi);
+    push->registerRoutes(server, kApi);
     registerAppVersion(server, release, base);
     media.registerRoutes(server);
     // Everything under /me needs a session; unknown paths there are 404 only for a valid one.
@@ -463,6 +473,7 @@ int main(int argc, char **argv)
     QTimer stopWatch;
     QObject::connect(&stopWatch, &QTimer::timeout, &app, [&] {
         if (g_stop) {
+            push->stop();
             server.stop();
             app.quit();
         }
@@ -481,6 +492,7 @@ int main(int argc, char **argv)
     std::printf("lumora-demo-service listening on %s/api/v1\n", qPrintable(base));
     std::fflush(stdout);
     const int rc = app.exec();
+    push->stop();
     server.stop();
     // Idle keep-alive connections hold workers for seconds; every answer is already sent and committed.
     if (loopFinished.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {

@@ -87,7 +87,8 @@ Item {
                 onPlayItem: (item) => bannerPlay.playFrom(item)
                 onSeeAll: (title, sort) => Navigator.open("see_all", { title: title, sort: sort })
                 onOpenTv: Navigator.open("tv")
-                onOpenNotifications: shell.openPage(qsTr("notifications.title"))
+                unread: NotificationProvider.unread
+                onOpenNotifications: Navigator.open("notifications")
             }
             CategoriesScreen { }
             GenresScreen { }

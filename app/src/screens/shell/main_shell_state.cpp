@@ -1,6 +1,7 @@
 #include "main_shell_state.h"
 
 #include "providers/library_provider.h"
+#include "providers/notification_provider.h"
 
 namespace lu {
 
@@ -14,11 +15,12 @@ MainShellState::~MainShellState()
 QList<UserData> MainShellState::applicationUserData()
 {
     // Looked up when used, not here: the shell may exist before the root does (tests).
-    // The notifications join here when they exist.
     return {
         UserData{[] { return holder<LibraryProvider>()->loaded(); },
                  [] { holder<LibraryProvider>()->load(); },
                  [] { holder<LibraryProvider>()->clear(); }},
+        // Asked again on every change of the session while signed in.
+        UserData{nullptr, [] { holder<NotificationProvider>()->load(); }, [] { holder<NotificationProvider>()->clear(); }},
     };
 }
 

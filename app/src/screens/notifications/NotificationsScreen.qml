@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import Lumora
+
+// The signed-in user's notifications, refreshed each time the page opens; pulled down, refreshed again.
+FocusScope {
+    id: page
+    objectName: "notificationsScreen"
+    focus: true
+    property string title: qsTr("notifications.title")
+    readonly property var items: NotificationProvider.items
+    readonly property alias state: screenState
+
+    NotificationsScreenState { id: screenState }
+    // After the first frame, so opening the page never waits for the list.
+    Timer { interval: 0; running: true; onTriggered: screenState.start() }
+
+    Rectangle { anchors.fill: parent; color: AppTheme.palette.background }
+    PageBar {
+        id: bar
+        anchors { top: parent.top; left: parent.left; right: parent.right }
+        title: page.title
+    }
+    TextButton {
+        objectName: "markAllRead"
+        anchors { right: parent.right; rightMargin: 12; verticalCenter: bar.verticalCenter }
+        text: qsTr("notifications.mark_all")
+        color: AppTheme.palette.textMuted
+        textSize: 13
+        onClicked: NotificationProvider.markAllReadNow()
+    }
+
+    Item {
+        anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+
+        CenterLoader {
+            anchors.fill: parent
+            visible: NotificationProvider.loading && page.items.length === 0
+        }
+        Column {
+            objectName: "notificationsEmpty"
+            anchors.centerIn: parent
+            visible: !NotificationProvider.loading && page.items.length === 0
+            spacing: 16
+            AppIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "notifications_off"
+                size: 56
+                color: AppTheme.palette.textMuted
+            }
+            AppText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("notifications.empty")
+                color: AppTheme.palette.textMuted
+                font.pixelSize: 15
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "notificationsList"
+            anchors.fill: parent
+            anchors.margins: 16
+            visible: page.items.length > 0
+            clip: true
+            focus: true
+            spacing: 10
+            // By count: a read mark changes one entry, and the tiles (and the scroll position) stay where they are.
+            model: page.items.length
+            boundsBehavior: Flickable.DragOverBounds
+            ScrollBar.vertical: ScrollBar {}
+            delegate: NotificationTile {
+                required property int index
+                width: Math.min(ListView.view.width, 720)
+                x: (ListView.view.width - width) / 2
+                notification: page.items[index]
+                onTapped: screenState.open(index)
+            }
+            // Pulled past the top and let go: asked again.
+            property bool armed: false
+            onContentYChanged: if (dragging && contentY < originY - 72) armed = true
+            onDraggingChanged: if (!dragging && armed) { armed = false; NotificationProvider.reload() }
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_F5 || (event.key === Qt.Key_R && (event.modifiers & Qt.ControlModifier))) {
+                    NotificationProvider.reload()
+                    event.accepted = true
+                }
+            }
+        }
+        // The pull's indicator.
+        Rectangle {
+            anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 12 }
+            width: 36
+            height: 36
+            radius: 18
+            color: AppTheme.palette.surface
+            visible: list.armed || (NotificationProvider.loading && page.items.length > 0)
+            Spinner {
+                anchors.centerIn: parent
+                width: 22
+                height: 22
+                stroke: 2.5
+                color: "#E50914"
+            }
+        }
+    }
+}

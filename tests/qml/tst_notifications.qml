@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Lumora
+
+// The notifications page and the bell's badge, in a real window against the loopback service.
+Item {
+    id: root
+    width: 900
+    height: 800
+
+    PageStack {
+        id: nav
+        anchors.fill: parent
+        initialItem: Item { }
+    }
+    Component {
+        id: barComponent
+        TopBar { width: 600 }
+    }
+
+    TestCase {
+        name: "Notifications"
+        when: windowShown
+
+        function findAll(item, name, out) {
+            if (item.objectName === name)
+                out.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                findAll(item.children[i], name, out)
+            return out
+        }
+        function first(item, name) {
+            return findAll(item, name, [])[0]
+        }
+        function openPage() {
+            Navigator.open("notifications", {})
+            tryVerify(() => nav.depth === 2 && !nav.busy)
+            const page = nav.currentItem
+            tryVerify(() => !NotificationProvider.loading && findAll(page, "notificationTile", []).length === 3)
+            return page
+        }
+        function cleanup() {
+            nav.pop(null, StackView.Immediate)
+        }
+
+        // Nothing at 0, the number below 10, "9+" from 10 on.
+        function test_badge_data() {
+            return [{ tag: "none", unread: 0, shown: false, text: "" },
+                    { tag: "five", unread: 5, shown: true, text: "5" },
+                    { tag: "nine", unread: 9, shown: true, text: "9" },
+                    { tag: "twelve", unread: 12, shown: true, text: "9+" }]
+        }
+        function test_badge(data) {
+            const bar = createTemporaryObject(barComponent, root, { unread: data.unread })
+            const badge = first(bar, "unreadBadge")
+            compare(badge.visible, data.shown)
+            if (data.shown)
+                compare(badge.children[0].text, data.text)
+        }
+
+        // Unread entries outlined in red with a dot; a film mark and a chevron only where a title opens.
+        function test_1_tiles() {
+            const page = openPage()
+            const tiles = findAll(page, "notificationTile", [])
+            compare(NotificationProvider.unread, 2)
+            compare(tiles[0].border.color, Qt.color("#E50914"))
+            compare(tiles[2].border.color, AppTheme.palette.divider)
+            verify(first(tiles[0], "unreadDot").visible)
+            verify(!first(tiles[2], "unreadDot").visible)
+            compare(first(tiles[0], "notificationIcon").name, "movie")
+            compare(first(tiles[1], "notificationIcon").name, "notifications")
+            verify(first(tiles[0], "notificationChevron").visible)
+            verify(!first(tiles[1], "notificationChevron").visible)
+            // An empty slug is no target.
+            verify(!first(tiles[2], "notificationChevron").visible)
+            // Service text stays text, and long text wraps inside the tile.
+            const body = first(tiles[1], "notificationBody")
+            compare(body.textFormat, Text.PlainText)
+            verify(body.lineCount > 1)
+            verify(body.width <= tiles[1].width)
+            if (fixture.screenshotDir() !== "")
+                grabImage(page).save(fixture.screenshotDir() + "/notifications.png")
+        }
+
+        // A tap marks the entry read before the service answers; the unread count and badge follow.
+        function test_2_tapMarksRead() {
+            const page = openPage()
+            const before = fixture.requestsTo("/api/v1/me/notifications/2/read")
+            const tile = findAll(page, "notificationTile", [])[1]
+            mouseClick(tile)
+            compare(tile.border.color, AppTheme.palette.divider)
+            verify(!first(tile, "unreadDot").visible)
+            compare(NotificationProvider.unread, 1)
+            tryVerify(() => fixture.requestsTo("/api/v1/me/notifications/2/read") === before + 1)
+            // A title the service cannot find opens nothing.
+            mouseClick(findAll(page, "notificationTile", [])[0])
+            wait(300)
+            compare(nav.depth, 2)
+        }
+
+        function test_3_markAll() {
+            const page = openPage()
+            const before = fixture.requestsTo("/api/v1/me/notifications/read-all")
+            mouseClick(first(page, "markAllRead"))
+            compare(NotificationProvider.unread, 0)
+            for (const tile of findAll(page, "notificationTile", []))
+                compare(tile.border.color, AppTheme.palette.divider)
+            tryVerify(() => fixture.requestsTo("/api/v1/me/notifications/read-all") === before + 1)
+        }
+
+        function test_4_empty() {
+            fixture.answerOnce("GET", "/api/v1/me/notifications", 200, "{\"data\":[],\"unread\":0}")
+            Navigator.open("notifications", {})
+            tryVerify(() => nav.depth === 2 && !nav.busy)
+            const page = nav.currentItem
+            tryVerify(() => first(page, "notificationsEmpty").visible)
+            compare(findAll(page, "notificationTile", []).length, 0)
+        }
+    }
+}
