@@ -100,6 +100,15 @@ public:
     {
         service.once(method.toLatin1(), path, FakeResponse::json(body.toUtf8(), status));
     }
+    // The body of the latest request to a path that carried one, "" when there was none.
+    Q_INVOKABLE QString lastBody(const QString &path) const
+    {
+        QString body;
+        for (const FakeRequest &r : service.requests())
+            if (r.path == path && !r.body.isEmpty())
+                body = QString::fromUtf8(r.body);
+        return body;
+    }
     Q_INVOKABLE QVariant userSubscription(const QString &json) const
     {
         const auto value = boost::json::parse(json.toStdString());
@@ -232,6 +241,30 @@ public slots:
                                           .arg(base)
                                           .toUtf8());
         });
+        // Support tickets: every status and a missing one, a zone on the date and none; an answered thread in Persian
+        // with both sides, markup and one endless word; a closed thread. Replies and new tickets are taken.
+        s.on("GET", QStringLiteral("/api/v1/me/tickets"),
+             FakeResponse::json(R"({"data":[{"id":1,"subject":"Playback stutters","status":"answered","messages_count":4,"last_reply_at":"2025-03-14T01:00:00+03:30"},{"id":2,"subject":"Subtitles out of sync on every episode of the second season of the long series, and on the first one as well since the last update of the program","status":"closed","messages_count":2,"last_reply_at":"2025-02-01T10:00:00Z"},{"id":3,"subject":"<b>Markup</b>","status":"pending","messages_count":1.0,"last_reply_at":"soon"},{"id":4,"subject":"No status"}]})"));
+        s.on("GET", QStringLiteral("/api/v1/me/tickets/1"), [](const FakeRequest &) {
+            return FakeResponse::json(QStringLiteral(R"({"data":{"id":1,"subject":"پخش قطع می‌شود","status":"answered","messages":[)"
+                                                     R"({"id":1,"sender":"user","body":"سلام، پخش فیلم هر چند دقیقه یک بار قطع می‌شود و دوباره بارگذاری می‌شود. اینترنت من سالم است."},)"
+                                                     R"({"id":2,"sender":"admin","body":"سلام، لطفاً کیفیت پخش را روی خودکار بگذارید و دوباره امتحان کنید."},)"
+                                                     R"({"id":3,"body":"<b>bold</b> %1"},)"
+                                                     R"({"id":4,"sender":"admin","body":"ok"}]}})")
+                                          .arg(QString(400, QLatin1Char('w')))
+                                          .toUtf8());
+        });
+        s.on("GET", QStringLiteral("/api/v1/me/tickets/2"),
+             FakeResponse::json(R"({"data":{"id":2,"subject":"","status":"closed","messages":[{"id":1,"sender":"user","body":"Late"},{"id":2,"sender":"admin","body":"Fixed"}]}})"));
+        s.on("POST", QStringLiteral("/api/v1/me/tickets/1/reply"), [](const FakeRequest &r) {
+            const auto sent = boost::json::parse(std::string_view(r.body.constData(), std::size_t(r.body.size())));
+            boost::json::object ticket{{"id", 1}, {"subject", "Playback stutters"}, {"status", "open"}};
+            ticket["messages"] = boost::json::array{boost::json::object{{"id", 1}, {"body", "first"}},
+                                                    boost::json::object{{"id", 2}, {"body", sent.at("body")}}};
+            return FakeResponse::json(QByteArray::fromStdString(boost::json::serialize(boost::json::object{{"data", ticket}})));
+        });
+        s.on("POST", QStringLiteral("/api/v1/me/tickets"),
+             FakeResponse::json(R"({"data":{"id":5,"subject":"New","status":"open","messages":[{"id":9,"body":"Hello"}]}})", 201));
         // Notifications: two unread (one opens a film), one read; marks are taken.
         s.on("GET", QStringLiteral("/api/v1/me/notifications"),
              FakeResponse::json(R"({"data":[{"id":1,"title":"فیلم تازه","body":"همین حالا تماشا کنید.","target_type":"movie","target_slug":"no-such-film","read":false},{"id":2,"title":"Welcome to a service whose welcome line runs far longer than one line of the page","body":"<b>Not bold</b> and a long text that wraps onto more lines than one on any window this test opens, as it should.","read":false},{"id":3,"title":"Old news","body":"Read already","target_type":"series","target_slug":"","read":true}],"unread":2})"));

@@ -31,8 +31,9 @@ const QHash<QString, QString> &table()
         {QString::fromLatin1(Routes::subscription), QStringLiteral("screens/subscription/SubscriptionScreen.qml")},
         {QString::fromLatin1(Routes::transactions), QStringLiteral("screens/subscription/TransactionsScreen.qml")},
         {QString::fromLatin1(Routes::downloads), QStringLiteral("screens/downloads/DownloadsScreen.qml")},
+        {QString::fromLatin1(Routes::tickets), QStringLiteral("screens/tickets/TicketsScreen.qml")},
+        {QString::fromLatin1(Routes::ticket), QStringLiteral("screens/tickets/TicketDetailScreen.qml")},
         {QString::fromLatin1(Routes::notifications), QStringLiteral("screens/notifications/NotificationsScreen.qml")},
-        {QString::fromLatin1(Routes::tickets), QStringLiteral("screens/shell/PlaceholderPage.qml")},
     };
     return routes;
 }

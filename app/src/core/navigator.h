@@ -34,6 +34,7 @@ struct Routes
     static constexpr const char *browseResults = "browse_results";
     static constexpr const char *seeAll = "see_all";
     static constexpr const char *actor = "actor"; // {actorId, name, photoUrl}
+    static constexpr const char *ticket = "ticket"; // {ticketId}
     static constexpr const char *notifications = "notifications";
     // Pages other features build; until then they open the placeholder with the title they are given.
     static constexpr const char *subscription = "subscription";

@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Controls
+import Lumora
+
+// The user's support tickets, fetched when the page opens, after the new-ticket sheet closes, after a thread is
+// closed and when pulled down (or F5 / Ctrl+R).
+FocusScope {
+    id: page
+    objectName: "ticketsScreen"
+    focus: true
+    // The route's title input; the bar follows the interface language instead.
+    property string title
+
+    TicketsScreenState {
+        id: listState
+        onSheetRequested: {
+            const sheet = sheetComponent.createObject(page)
+            sheet.closed.connect(() => {
+                sheet.destroy()
+                listState.sheetClosed()
+            })
+            sheet.open()
+        }
+    }
+    Component.onCompleted: listState.reload()
+
+    Component {
+        id: sheetComponent
+        NewTicketSheet { }
+    }
+
+    Rectangle { anchors.fill: parent; color: AppTheme.palette.background }
+    PageBar {
+        id: bar
+        anchors { top: parent.top; left: parent.left; right: parent.right }
+        title: qsTr("tickets.title")
+    }
+
+    Item {
+        anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+
+        CenterLoader {
+            anchors.fill: parent
+            visible: listState.loading
+        }
+        Column {
+            objectName: "ticketsEmpty"
+            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
+            leftPadding: 40
+            rightPadding: 40
+            visible: !listState.loading && listState.tickets.length === 0
+            spacing: 16
+            AppIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "support_agent"
+                size: 56
+                color: AppTheme.palette.textMuted
+            }
+            AppText {
+                width: parent.width - 80
+                anchors.horizontalCenter: parent.horizontalCenter
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: qsTr("tickets.empty")
+                color: AppTheme.palette.textMuted
+                font.pixelSize: 15
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "ticketsList"
+            anchors.fill: parent
+            anchors.margins: 16
+            visible: !listState.loading && listState.tickets.length > 0
+            clip: true
+            focus: true
+            spacing: 10
+            model: visible ? listState.tickets : []
+            boundsBehavior: Flickable.DragOverBounds
+            // Room under the last tile for the floating button.
+            footer: Item { width: 1; height: 72 }
+            ScrollBar.vertical: ScrollBar {}
+            delegate: TicketTile {
+                required property var modelData
+                width: Math.min(ListView.view.width, 720)
+                x: (ListView.view.width - width) / 2
+                ticket: modelData
+                onTap: listState.openTicket(ticket.id)
+            }
+            // Pulled past the top and let go: fetched again.
+            property bool armed: false
+            onContentYChanged: if (dragging && contentY < originY - 72) armed = true
+            onDraggingChanged: if (!dragging && armed) { armed = false; listState.reload() }
+        }
+        // The pull's indicator.
+        Rectangle {
+            anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 12 }
+            width: 36
+            height: 36
+            radius: 18
+            color: AppTheme.palette.surface
+            visible: list.armed
+            Spinner {
+                anchors.centerIn: parent
+                width: 22
+                height: 22
+                stroke: 2.5
+                color: "#E50914"
+            }
+        }
+    }
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F5 || (event.key === Qt.Key_R && (event.modifiers & Qt.ControlModifier))) {
+            listState.reload()
+            event.accepted = true
+        }
+    }
+
+    FilledButton {
+        id: newButton
+        objectName: "newTicketButton"
+        anchors { right: parent.right; bottom: parent.bottom; margins: 20 }
+        implicitHeight: 52
+        fill: "#E50914"
+        icon.name: "add"
+        text: qsTr("tickets.new")
+        background: Rectangle {
+            radius: 16
+            color: newButton.down ? Qt.darker(newButton.fill, 1.1) : newButton.hovered ? Qt.lighter(newButton.fill, 1.12) : newButton.fill
+            border.width: newButton.visualFocus ? 2 : 0
+            border.color: AppTheme.palette.text
+        }
+        onClicked: listState.newTicket()
+    }
+}

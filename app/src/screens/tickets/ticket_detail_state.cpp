@@ -1,0 +1,81 @@
+#include "screens/tickets/ticket_detail_state.h"
+
+#include "services/ticket_api.h"
+
+#include <QPointer>
+
+namespace lu {
+
+TicketDetailState::TicketDetailState(QObject *parent) : QObject(parent) {}
+
+void TicketDetailState::setTicketId(qint64 id)
+{
+    if (id == m_ticketId)
+        return;
+    m_ticketId = id;
+    emit changed();
+}
+
+void TicketDetailState::setComposer(const QString &text)
+{
+    if (text == m_composer)
+        return;
+    m_composer = text;
+    emit composerChanged();
+}
+
+void TicketDetailState::load()
+{
+    m_loading = true;
+    emit changed();
+    fetch(m_ticketId);
+}
+
+QCoro::Task<> TicketDetailState::fetch(qint64 id)
+{
+    QPointer<TicketDetailState> self(this);
+    std::optional<Ticket> ticket;
+    try {
+        TicketApi api;
+        ticket = co_await api.show(id);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    m_loading = false;
+    if (ticket)
+        m_ticket = std::move(ticket);
+    emit changed();
+}
+
+void TicketDetailState::send()
+{
+    const QString text = m_composer.trimmed();
+    // The button is disabled while a reply is on its way; Ctrl+Enter is not.
+    if (text.isEmpty() || m_sending)
+        return;
+    m_sending = true;
+    emit changed();
+    reply(m_ticketId, text);
+}
+
+QCoro::Task<> TicketDetailState::reply(qint64 id, QString text)
+{
+    QPointer<TicketDetailState> self(this);
+    std::optional<Ticket> updated;
+    try {
+        TicketApi api;
+        updated = co_await api.reply(id, std::move(text));
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (updated) {
+        m_ticket = std::move(updated);
+        setComposer({});
+    }
+    m_sending = false;
+    emit changed();
+}
+
+} // namespace lu
