@@ -57,22 +57,35 @@ std::optional<json::object> ticketJson(std::int64_t userId, std::int64_t ticketI
 
 Tickets::Tickets(std::int64_t staffReplyDelayMs) : m_delayMs(staffReplyDelayMs) {}
 
-void Tickets::ensureSeeded(std::int64_t userId) const
+void Tickets::ensureSeeded(const httplib::Request &req, std::int64_t userId) const
 {
     Transaction tx;
     Statement("INSERT OR IGNORE INTO ticket_seeds (user_id) VALUES (?)").bind(1, userId).run();
     if (sqlite3_changes(Database::connection()) == 0)
         return;
-    // One finished conversation, so that a closed thread is there to look at.
-    const std::int64_t at = nowMs() - 12 * 86400 * 1000LL;
-    Statement("INSERT INTO tickets (user_id, subject, status, created_at) VALUES (?, ?, 'closed', ?)")
-        .bind(1, userId)
-        .bind(2, QStringLiteral("Subtitles out of sync"))
-        .bind(3, at)
-        .run();
-    const std::int64_t id = sqlite3_last_insert_rowid(Database::connection());
-    insertMessage(id, "user", QStringLiteral("The subtitles of the first episode run two seconds late."), at);
-    insertMessage(id, "admin", QStringLiteral("Thanks for the report: the subtitles have been corrected."), at + 3600 * 1000LL);
+    // Two finished conversations in the language of the first look, so that both a closed and an answered thread
+    // are there to see.
+    const auto seed = [&](const Text &subject, const char *status, std::int64_t at, const Text &asked, const Text &answer) {
+        Statement("INSERT INTO tickets (user_id, subject, status, created_at) VALUES (?, ?, ?, ?)")
+            .bind(1, userId)
+            .bind(2, pick(req, subject))
+            .bind(3, QString::fromLatin1(status))
+            .bind(4, at)
+            .run();
+        const std::int64_t id = sqlite3_last_insert_rowid(Database::connection());
+        insertMessage(id, "user", pick(req, asked), at);
+        insertMessage(id, "admin", pick(req, answer), at + 3600 * 1000LL);
+    };
+    const std::int64_t now = nowMs();
+    seed(T("زیرنویس هماهنگ نیست", "Subtitles out of sync"), "closed", now - 12 * 86400 * 1000LL,
+         T("زیرنویس قسمت اول دو ثانیه دیرتر از صدا نمایش داده می‌شود.", "The subtitles of the first episode run two seconds late."),
+         T("از گزارش شما سپاسگزاریم؛ زیرنویس اصلاح شد.", "Thanks for the report: the subtitles have been corrected."));
+    seed(T("پرداخت انجام شد ولی اشتراک فعال نشد", "Paid but the subscription is not active"), "answered",
+         now - 2 * 86400 * 1000LL,
+         T("مبلغ از حسابم کم شد اما هنوز اشتراک ندارم. لطفاً بررسی کنید.",
+           "The amount was taken from my account but I still have no subscription. Please have a look."),
+         T("اشتراک شما فعال شد. اگر باز هم مشکلی دیدید، همین‌جا بنویسید.",
+           "Your subscription is active now. If anything is still wrong, write here."));
     tx.commit();
 }
 
@@ -103,7 +116,7 @@ void Tickets::registerRoutes(httplib::Server &server, const std::string &p) cons
         const auto user = Accounts::authenticate(req, res);
         if (!user)
             return;
-        ensureSeeded(*user);
+        ensureSeeded(req, *user);
         deliverReplies(req, *user);
         // Most recent activity first.
         Statement s("SELECT t.id FROM tickets t LEFT JOIN ticket_messages m ON m.ticket_id = t.id WHERE t.user_id = ? "

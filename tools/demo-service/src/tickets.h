@@ -14,7 +14,7 @@ public:
     void registerRoutes(httplib::Server &server, const std::string &prefix) const;
 
 private:
-    void ensureSeeded(std::int64_t userId) const;
+    void ensureSeeded(const httplib::Request &req, std::int64_t userId) const;
     // Writes the staff answers that are due by now, so that every read sees the same thread.
     void deliverReplies(const httplib::Request &req, std::int64_t userId) const;
 

@@ -1364,12 +1364,16 @@ private Q_SLOTS:
         const QStringList user{QStringLiteral("user")};
         const QStringList admin{QStringLiteral("admin")};
 
-        // Every account starts with one finished conversation.
+        // Every account starts with two finished conversations, latest first, in the language of its first look.
         const auto seeded = request("GET", "/me/tickets", {}, token).obj().at("data").as_array();
-        QCOMPARE(seeded.size(), size_t(1));
-        QCOMPARE(str(seeded[0].at("status")), QStringLiteral("closed"));
-        const qint64 closedId = seeded[0].at("id").as_int64();
+        QCOMPARE(seeded.size(), size_t(2));
+        QCOMPARE(str(seeded[0].at("status")), QStringLiteral("answered"));
+        QCOMPARE(str(seeded[1].at("status")), QStringLiteral("closed"));
+        QCOMPARE(str(seeded[1].at("subject")), QString::fromUtf8("زیرنویس هماهنگ نیست"));
+        const qint64 answeredId = seeded[0].at("id").as_int64();
+        const qint64 closedId = seeded[1].at("id").as_int64();
         QCOMPARE(senders(thread(closedId)), user + admin);
+        QCOMPARE(senders(thread(answeredId)), user + admin);
 
         Answer created = request("POST", "/me/tickets", json::object{{"subject", "  Playback stutters "}, {"body", "On episode two."}}, token);
         QCOMPARE(created.status, 201);
@@ -1393,7 +1397,7 @@ private Q_SLOTS:
 
         // The list: latest activity first, with counts and the time of the last message.
         const auto list = request("GET", "/me/tickets", {}, token).obj().at("data").as_array();
-        QCOMPARE(list.size(), size_t(2));
+        QCOMPARE(list.size(), size_t(3));
         QCOMPARE(list[0].at("id").as_int64(), id);
         QCOMPARE(list[0].at("messages_count").as_int64(), 4);
         QVERIFY(QDateTime::fromString(str(list[0].at("last_reply_at")), Qt::ISODate).isValid());
