@@ -282,6 +282,7 @@ void PushChannel::setConnected(bool connected)
     if (m_connected == connected)
         return;
     m_connected = connected;
+    qCDebug(lcPush) << (connected ? "the push stream is open" : "the push stream is closed");
     emit connectedChanged(connected);
 }
 

@@ -72,8 +72,11 @@ Rectangle {
                 Rectangle {
                     objectName: "unreadDot"
                     visible: tile.unread
+                    Layout.minimumWidth: 8
                     Layout.preferredWidth: 8
                     Layout.preferredHeight: 8
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: 6
                     radius: 4
                     color: tile.accent
                 }

@@ -1,0 +1,179 @@
+// A signed-in person hears from the service: a message broadcast from a terminal reaches the desktop while the
+// program runs (a stand-in notification server on the test's session bus records it and sends the click), the click
+// opens the film, the bell opens the notifications page, and the account page opens the support tickets.
+#include "e2e_support.h"
+
+#include "core/token_store.h"
+#include "await.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QTest>
+
+using namespace lumora::e2e;
+using lumora::test::await;
+
+namespace {
+
+class NotificationServer : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct Shown {
+        uint id;
+        QString summary;
+    };
+    QList<Shown> shown;
+
+    bool start()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        return bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this, QDBusConnection::ExportAllSlots)
+            && bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    }
+    void click(uint id)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         QStringLiteral("org.freedesktop.Notifications"),
+                                                         QStringLiteral("ActionInvoked"));
+        signal << id << QStringLiteral("default");
+        QDBusConnection::sessionBus().send(signal);
+    }
+
+public slots:
+    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &, const QStringList &,
+                const QVariantMap &, int)
+    {
+        shown.append({m_next, summary});
+        return m_next++;
+    }
+    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+
+private:
+    uint m_next = 1;
+};
+
+} // namespace
+
+class MessagesE2eTest : public QObject
+{
+    Q_OBJECT
+
+    Run m_run;
+    QString m_token;
+    NotificationServer m_notifications;
+
+    int push(const QStringList &args)
+    {
+        QProcess tool;
+        tool.start(QStringLiteral(PUSH_TOOL_BINARY),
+                   QStringList{QStringLiteral("--service"), m_run.base.section(QStringLiteral("/api/"), 0, 0),
+                               QStringLiteral("--data-dir"), m_run.dir.filePath(QStringLiteral("service"))}
+                       + args);
+        tool.waitForFinished(20000);
+        return tool.exitCode();
+    }
+
+    bool logged(const QByteArray &text) { return m_run.client.peek(1 << 24).contains(text); }
+    int logCount(const QByteArray &text) { return int(m_run.client.peek(1 << 24).count(text)); }
+
+    qint64 unread()
+    {
+        auto [status, answer] = m_run.request("GET", QStringLiteral("/me/notifications"), {}, m_token);
+        return status == 200 ? answer.at("unread").as_int64() : -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X display (scripts/test provides one)");
+        QVERIFY(m_run.dir.isValid());
+        QVERIFY2(m_run.startDemoService(), m_run.service.readAllStandardError().constData());
+        m_token = m_run.signIn("demo@lumora.local");
+        QVERIFY(!m_token.isEmpty());
+        QVERIFY(m_notifications.start());
+        m_run.client.setProcessChannelMode(QProcess::MergedChannels);
+    }
+
+    void cleanupTestCase() { await(lu::TokenStore::instance().remove()); }
+
+    void hearsFromTheService()
+    {
+        auto [status, movies] = m_run.request("GET", QStringLiteral("/movies?page=1"));
+        QCOMPARE(status, 200);
+        const auto &first = movies.at("data").as_array().at(0).as_object();
+        const QString slug = QString::fromUtf8(first.at("slug").as_string().c_str());
+
+        QVERIFY(m_run.startClient());
+        QTRY_VERIFY_WITH_TIMEOUT(logged("the push stream is open"), 15000);
+
+        // From a terminal: a message with a notification, then one with data only.
+        QCOMPARE(push({QStringLiteral("--title"), QStringLiteral("فیلم تازه در لومورا"), QStringLiteral("--body"),
+                       QStringLiteral("همین حالا تماشا کنید."), QStringLiteral("--target-type"), QStringLiteral("movie"),
+                       QStringLiteral("--target-slug"), slug}),
+                 0);
+        QCOMPARE(push({QStringLiteral("--data-only"), QStringLiteral("--target-type"), QStringLiteral("movie"),
+                       QStringLiteral("--target-slug"), slug}),
+                 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_notifications.shown.size(), 1, 10000);
+        QCOMPARE(m_notifications.shown.first().summary, QStringLiteral("فیلم تازه در لومورا"));
+        QTest::qWait(1500);
+        QCOMPARE(m_notifications.shown.size(), 1);
+
+        // The click opens the film's page over the home.
+        const int detailsBefore = logCount("\"detail\"");
+        m_notifications.click(m_notifications.shown.first().id);
+        QTRY_VERIFY_WITH_TIMEOUT(logCount("\"detail\"") > detailsBefore, 10000);
+        QVERIFY2(m_run.waitForScreen(QStringLiteral("opened"), [](const QImage &image) {
+                     return colourful(image, QRect(0, 0, 1280, 300)) > 0.3;
+                 }),
+                 "the film's page");
+        m_run.keep(QStringLiteral("push-opened"));
+
+        // Back home; the bell (right to left: top left) opens the notifications, unread ones outlined in red.
+        key(QStringLiteral("Escape"));
+        QTest::qWait(1500);
+        QVERIFY(unread() > 0);
+        click({36, 32});
+        QVERIFY2(m_run.waitForScreen(QStringLiteral("notifications"), [](const QImage &image) {
+                     const QRect outlined = redBox(image, QRect(270, 60, 740, 400));
+                     return outlined.width() > 700 && outlined.height() > 100;
+                 }),
+                 "the notifications with their unread outlines");
+        m_run.keep(QStringLiteral("notifications"));
+        // "Mark all read", at the top left.
+        click({56, 26});
+        QTRY_COMPARE_WITH_TIMEOUT(unread(), 0, 10000);
+        QTest::qWait(500);
+        m_run.keep(QStringLiteral("notifications-read"));
+
+        // The account tab (the left-most), its support entry, the list and one thread.
+        key(QStringLiteral("Escape"));
+        QTest::qWait(1000);
+        click({128, 685});
+        QTest::qWait(1500);
+        click({640, 546});
+        QTRY_VERIFY_WITH_TIMEOUT(logged("\"tickets\""), 10000);
+        QVERIFY2(m_run.waitForScreen(QStringLiteral("tickets"), [](const QImage &image) {
+                     // The first tile's card and the red "new ticket" button.
+                     return colourBox(image, QRect(280, 70, 740, 80), 0x15151D).width() > 600
+                         && redBox(image, QRect(0, 620, 300, 100)).width() > 80;
+                 }),
+                 "the ticket list");
+        m_run.keep(QStringLiteral("tickets"));
+        click({640, 110});
+        QTRY_VERIFY_WITH_TIMEOUT(logged("\"ticket\""), 10000);
+        QTest::qWait(1500);
+        m_run.keep(QStringLiteral("ticket-thread"));
+
+        const QString log = QString::fromUtf8(m_run.client.peek(1 << 24));
+        QVERIFY2(!log.contains(QStringLiteral("TypeError")) && !log.contains(QStringLiteral("ReferenceError")),
+                 qPrintable(log.right(3000)));
+    }
+};
+
+QTEST_GUILESS_MAIN(MessagesE2eTest)
+#include "messages_e2e_test.moc"
