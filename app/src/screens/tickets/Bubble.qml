@@ -20,7 +20,8 @@ Item {
         id: box
         objectName: "bubbleBox"
         width: body.width + 28
-        height: body.height + 20
+        // The taller lines leave their spare room under the text: half of it goes above, so the text sits centred.
+        height: body.height + 20 - body.spare / 2
         x: bubble.fromStaff ? 0 : bubble.width - width
         radius: 16
         color: bubble.fromStaff ? AppTheme.palette.surface : "#E50914"
@@ -31,7 +32,8 @@ Item {
             id: body
             objectName: "bubbleText"
             x: 14
-            y: 10
+            y: 10 + spare / 2
+            readonly property real spare: (lineHeight - 1) * metrics.height
             width: Math.min(Math.ceil(natural.implicitWidth), bubble.maxWidth - 28)
             text: bubble.message.body
             textFormat: Text.PlainText
@@ -41,6 +43,10 @@ Item {
             font.pixelSize: 14
             lineHeight: 1.4
         }
+    }
+    FontMetrics {
+        id: metrics
+        font: body.font
     }
     // The body unwrapped: its widest line is the most the bubble needs.
     Text {
