@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the cache-file reader and to every record reader: anything but a clean
 // result or a ParseError is a bug.
 #include "core/json_cache.h"
+#include "core/push_stream.h"
 #include "models/actor.h"
+#include "models/app_notification.h"
 #include "models/category_model.h"
 #include "models/episode.h"
 #include "models/genre.h"
@@ -45,6 +47,7 @@ void readAll(const json::object &o)
     expectClean([&] { (void)lu::lenientList<lu::MediaItem>(o.if_contains("data"), QStringLiteral("data")); });
     expectClean([&] { (void)lu::strictList<lu::Genre>(o.if_contains("data"), QStringLiteral("data")); });
     expectClean([&] { (void)lu::Actor::fromJson(lu::requiredObject(o, "actor", {}), QStringLiteral("actor")); });
+    expectClean([&] { (void)lu::NotificationsResult::fromJson(o); });
 }
 
 } // namespace
@@ -54,6 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     if (const auto cached = lu::JsonCache::parseEnvelope(bytes))
         readAll(*cached);
+
+    // The push stream: any bytes, in two pieces split anywhere, then each event's data as a message.
+    lu::SseParser parser;
+    const qsizetype cut = size ? qsizetype(data[0]) % qsizetype(size) : 0;
+    QList<lu::SseParser::Event> events = parser.feed(bytes.first(cut));
+    events += parser.feed(bytes.sliced(cut));
+    for (const lu::SseParser::Event &event : events)
+        expectClean([&] { (void)lu::PushMessage::fromJson(event.data, event.id); });
 
     json::parse_options options;
     options.max_depth = 64;

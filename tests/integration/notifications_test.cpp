@@ -123,7 +123,7 @@ private slots:
 
     void targets()
     {
-        const NotificationsResult result = NotificationApi::readList(boost::json::parse(kList.toStdString()).as_object());
+        const NotificationsResult result = NotificationsResult::fromJson(boost::json::parse(kList.toStdString()).as_object());
         const auto &n = result.items;
         QVERIFY(!n[0].hasTarget());
         QVERIFY(n[1].hasTarget() && !n[1].targetIsSeries());

@@ -27,4 +27,18 @@ AppNotification AppNotification::markedRead() const
     return copy;
 }
 
+NotificationsResult NotificationsResult::fromJson(const json::object &answer)
+{
+    const JsonReader r(answer);
+    const json::value *data = r.find("data");
+    if (data && !data->is_array())
+        detail::throwExpected(QStringLiteral("data"), "list");
+    NotificationsResult result;
+    result.items = lenientList<AppNotification>(data, QStringLiteral("data"));
+    if (const json::value *unread = r.find("unread"); unread && !unread->is_number())
+        detail::throwExpected(QStringLiteral("unread"), "number");
+    result.unread = r.truncatedOr("unread", 0);
+    return result;
+}
+
 } // namespace lu

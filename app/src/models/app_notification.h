@@ -61,6 +61,10 @@ struct NotificationsResult
 {
     QList<AppNotification> items;
     qint64 unread = 0;
+
+    // "data": entries that are not objects are skipped, any object that cannot be read fails the whole answer;
+    // "unread": the service's count with any fraction dropped.
+    static NotificationsResult fromJson(const json::object &answer);
 };
 
 } // namespace lu

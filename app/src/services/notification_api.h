@@ -19,10 +19,6 @@ public:
     QCoro::Task<> markRead(qint64 id);
     QCoro::Task<> markAllRead();
 
-    // "data": entries that are not objects are skipped, any object that cannot be read fails the whole answer;
-    // "unread": the service's count with any fraction dropped.
-    static NotificationsResult readList(const json::object &answer);
-
 private:
     ApiClient *m_client;
 };
