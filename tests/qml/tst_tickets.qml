@@ -228,6 +228,9 @@ Item {
             const subject = findChild(sheet.contentItem, "subjectField")
             const message = findChild(sheet.contentItem, "messageField")
             const send = findChild(sheet.contentItem, "sendTicketButton")
+            // Labels rest in place of the text until the field has focus or text.
+            tryCompare(findChild(sheet.contentItem, "messageLabel"), "y", 26)
+            verify(findChild(sheet.contentItem, "subjectLabel").raised)
             subject.text = "  "
             message.text = "Hello"
             mouseClick(send)
@@ -235,6 +238,8 @@ Item {
             compare(fixture.lastBody("/api/v1/me/tickets"), "")
             subject.text = "پخش قطع می‌شود"
             message.text = "سلام، پخش فیلم هر چند دقیقه یک بار قطع می‌شود."
+            message.forceActiveFocus()
+            tryCompare(findChild(sheet.contentItem, "messageLabel"), "y", 6)
             shot("ticket-new-sheet")
 
             fixture.answerOnce("POST", "/api/v1/me/tickets", 500, "{}")

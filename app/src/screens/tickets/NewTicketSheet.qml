@@ -29,11 +29,10 @@ BottomSheet {
             Layout.topMargin: 8
             leftPadding: 16
             rightPadding: 16
-            topPadding: 14
-            bottomPadding: 14
+            // Room above the text for the label once it has moved up.
+            topPadding: 24
+            bottomPadding: 8
             focus: true
-            placeholderText: qsTr("tickets.subject")
-            placeholderTextColor: AppTheme.palette.textMuted
             color: AppTheme.palette.text
             selectionColor: AppTheme.primary
             selectedTextColor: "white"
@@ -49,6 +48,12 @@ BottomSheet {
             }
             onTextChanged: if (text !== sheetState.subject) sheetState.subject = text
             onAccepted: message.forceActiveFocus()
+            FieldLabel {
+                objectName: "subjectLabel"
+                field: subject
+                text: qsTr("tickets.subject")
+                restY: (subject.height - height) / 2
+            }
         }
 
         Rectangle {
@@ -56,11 +61,19 @@ BottomSheet {
             Layout.topMargin: 12
             // Three to five lines; longer messages scroll inside.
             readonly property real lineHeight: message.font.pixelSize * 1.45
-            implicitHeight: Math.min(Math.max(message.implicitHeight, 3 * lineHeight + 28), 5 * lineHeight + 28)
+            implicitHeight: Math.min(Math.max(message.implicitHeight, 3 * lineHeight + 40), 5 * lineHeight + 40)
             radius: 14
             color: AppTheme.current.inputFill
             border.width: message.activeFocus ? 1 : 0
             border.color: AppTheme.current.inputFocusedBorder
+            // Aligned with where the text starts, not centred.
+            FieldLabel {
+                objectName: "messageLabel"
+                z: 1
+                field: message
+                text: qsTr("tickets.message")
+                restY: 26
+            }
             Flickable {
                 anchors.fill: parent
                 clip: true
@@ -70,13 +83,11 @@ BottomSheet {
                     objectName: "messageField"
                     leftPadding: 16
                     rightPadding: 16
-                    topPadding: 14
+                    topPadding: 26
                     bottomPadding: 14
                     background: null
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
-                    placeholderText: qsTr("tickets.message")
-                    placeholderTextColor: AppTheme.palette.textMuted
                     color: AppTheme.palette.text
                     selectionColor: AppTheme.primary
                     selectedTextColor: "white"

@@ -47,7 +47,8 @@ T.AbstractButton {
                 AppText {
                     objectName: "ticketMeta"
                     Layout.fillWidth: true
-                    text: tile.ticket.messagesCount + " · " + tile.ticket.dateText
+                    // Digits and dashes have no direction of their own: the mark keeps the count first in Persian.
+                    text: (L10n.rtl ? "\u200F" : "") + tile.ticket.messagesCount + " · " + tile.ticket.dateText
                     font.pixelSize: 12
                     color: AppTheme.palette.textMuted
                 }

@@ -13,20 +13,20 @@ FocusScope {
 
     TicketsScreenState {
         id: listState
-        onSheetRequested: {
-            const sheet = sheetComponent.createObject(page)
-            sheet.closed.connect(() => {
-                sheet.destroy()
-                listState.sheetClosed()
-            })
-            sheet.open()
-        }
+        onSheetRequested: sheetComponent.createObject(page).open()
     }
     Component.onCompleted: listState.reload()
 
     Component {
         id: sheetComponent
-        NewTicketSheet { }
+        // One sheet per opening, gone with its texts once closed.
+        NewTicketSheet {
+            id: sheet
+            onClosed: {
+                sheet.destroy()
+                listState.sheetClosed()
+            }
+        }
     }
 
     Rectangle { anchors.fill: parent; color: AppTheme.palette.background }
