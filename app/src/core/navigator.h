@@ -36,7 +36,7 @@ struct Routes
     static constexpr const char *actor = "actor"; // {actorId, name, photoUrl}
     static constexpr const char *ticket = "ticket"; // {ticketId}
     static constexpr const char *notifications = "notifications";
-    // Pages other features build; until then they open the placeholder with the title they are given.
+    // Pages reached from the account tab.
     static constexpr const char *subscription = "subscription";
     static constexpr const char *transactions = "transactions";
     static constexpr const char *downloads = "downloads";
