@@ -10,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <qcoro/qcoronetworkreply.h>
@@ -75,7 +76,10 @@ json::value ApiClient::decodeBody(const QByteArray &bytes, const QByteArray &con
     json::parse_options options;
     options.max_depth = kMaxJsonDepth;
     boost::system::error_code ec;
-    json::value value = json::parse(std::string_view(bytes.constData(), size_t(bytes.size())), ec, {}, options);
+    // One arena per answer, sized from the text: the values are read once into records and go together, so
+    // thousands of small allocations become a few.
+    json::storage_ptr storage = json::make_shared_resource<json::monotonic_resource>(size_t(bytes.size()) * 2);
+    json::value value = json::parse(std::string_view(bytes.constData(), size_t(bytes.size())), ec, std::move(storage), options);
     if (ec)
         throw ApiError(ApiError::Kind::other, 0, json::string(std::string_view(bytes.constData(), size_t(bytes.size()))),
                        QStringLiteral("the answer is not valid JSON: %1").arg(QString::fromStdString(ec.message())));
