@@ -52,14 +52,15 @@ Item {
             ]
         }
         function test_findKeysFocusTheSearchField(data) {
-            const field = findChild(shell, "searchInput")
             for (const from of [0, 4, 1]) {
                 shell.index = from
                 findChild(shell, "tab_home").forceActiveFocus()
                 keyClick(data.key, data.modifiers)
                 compare(shell.index, 3)
-                verify(field.activeFocus)
+                // The search page exists from its first showing on.
+                verify(findChild(shell, "searchInput").activeFocus)
             }
+            const field = findChild(shell, "searchInput")
             keyClick("a")
             keyClick(Qt.Key_Slash)
             keyClick("b")

@@ -9,7 +9,8 @@ import "../detail"
 import "../browse"
 import "../search"
 
-// The five tabs, each page kept alive while another is shown, and the way out of the application.
+// The five tabs, each page built when first shown and kept alive while another is shown, and the way out of the
+// application.
 Item {
     id: shell
     property int index: 0
@@ -64,7 +65,7 @@ Item {
         enabled: shell.visible
         onActivated: {
             shell.index = 3
-            searchScreen.focusField()
+            searchTab.item.focusField()
         }
     }
 
@@ -90,10 +91,12 @@ Item {
                 unread: NotificationProvider.unread
                 onOpenNotifications: Navigator.open("notifications")
             }
-            CategoriesScreen { }
-            GenresScreen { }
-            SearchScreen { id: searchScreen }
-            AccountScreen { }
+            // The other tabs are built the first time they are shown and kept from then on: the first frame
+            // only waits for the home page.
+            TabPage { tab: 1; current: shell.index; page: Component { CategoriesScreen { } } }
+            TabPage { tab: 2; current: shell.index; page: Component { GenresScreen { } } }
+            TabPage { id: searchTab; tab: 3; current: shell.index; page: Component { SearchScreen { } } }
+            TabPage { tab: 4; current: shell.index; page: Component { AccountScreen { } } }
         }
 
         // Hairline between the pages and the tab bar.
