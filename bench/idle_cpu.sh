@@ -6,34 +6,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LUMORA_BUILD_DIR:-$root/build}
 seconds=${IDLE_SECONDS:-60}
-work=$(mktemp -d /tmp/lumora-idle.XXXXXX)
-cleanup() {
-  kill "${client:-}" "${service:-}" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$build/bin/lumora-demo-service" --port 0 --data-dir "$work/service" --no-media --quiet > "$work/service.log" 2>&1 &
-service=$!
-for _ in $(seq 1 300); do
-  base=$(grep -o 'http://127.0.0.1:[0-9]*/api/v1' "$work/service.log" || true)
-  [ -n "$base" ] && break
-  sleep 0.1
-done
-[ -n "$base" ] || { echo "the demo service did not start" >&2; exit 1; }
-
-mkdir -p "$work/home"
-HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
-XDG_DATA_HOME="$work/home/.local/share" QT_QPA_PLATFORM=xcb LUMORA_FIRST_FRAME_MARK=1 \
-  "$build/bin/lumora" --api-base "$base" > "$work/client.log" 2>&1 &
-client=$!
-
-# After the first frame the feed arrives and the posters load; then the page settles.
-for _ in $(seq 1 300); do
-  grep -q "first-frame" "$work/client.log" && break
-  sleep 0.1
-done
+. "$root/bench/session.sh"
+start_service --no-media
+start_client
+# The feed arrives and the posters load; then the page settles.
 sleep 15
 
 ticks() { awk '{print $14 + $15}' "/proc/$client/stat"; }

@@ -8,36 +8,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LUMORA_BUILD_DIR:-$root/build}
 minutes=${SOAK_MINUTES:-20}
 media=${LUMORA_SOAK_MEDIA_DIR:-$build/demo-service-media}
-work=$(mktemp -d /tmp/lumora-soak.XXXXXX)
-cleanup() {
-  kill "${client:-}" "${service:-}" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$build/bin/lumora-demo-service" --port 0 --data-dir "$work/service" --media-dir "$media" --quick-media --quiet \
-  > "$work/service.log" 2>&1 &
-service=$!
-for _ in $(seq 1 3000); do
-  base=$(grep -o 'http://127.0.0.1:[0-9]*/api/v1' "$work/service.log" || true)
-  [ -n "$base" ] && break
-  sleep 0.1
-done
-[ -n "$base" ] || { echo "the demo service did not start" >&2; exit 1; }
-
+. "$root/bench/session.sh"
+start_service --media-dir "$media" --quick-media
 # A subscriber, so that the title's video plays.
 "$build/bin/sign_in" "$base" demo@lumora.local demo12345
-
-mkdir -p "$work/home"
-HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
-XDG_DATA_HOME="$work/home/.local/share" QT_QPA_PLATFORM=xcb LUMORA_FIRST_FRAME_MARK=1 \
-  "$build/bin/lumora" --api-base "$base" > "$work/client.log" 2>&1 &
-client=$!
-for _ in $(seq 1 300); do
-  grep -q "first-frame" "$work/client.log" && break
-  sleep 0.1
-done
+start_client
 sleep 8
 
 # The window sits at (10,10), 1280x720, laid out right to left.

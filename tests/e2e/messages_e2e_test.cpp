@@ -5,57 +5,13 @@
 
 #include "core/token_store.h"
 #include "await.h"
+#include "notification_server.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QTest>
 
 using namespace lumora::e2e;
 using lumora::test::await;
-
-namespace {
-
-class NotificationServer : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Shown {
-        uint id;
-        QString summary;
-    };
-    QList<Shown> shown;
-
-    bool start()
-    {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        return bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this, QDBusConnection::ExportAllSlots)
-            && bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
-    }
-    void click(uint id)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                                         QStringLiteral("org.freedesktop.Notifications"),
-                                                         QStringLiteral("ActionInvoked"));
-        signal << id << QStringLiteral("default");
-        QDBusConnection::sessionBus().send(signal);
-    }
-
-public slots:
-    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &, const QStringList &,
-                const QVariantMap &, int)
-    {
-        shown.append({m_next, summary});
-        return m_next++;
-    }
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
-
-private:
-    uint m_next = 1;
-};
-
-} // namespace
+using lumora::test::NotificationServer;
 
 class MessagesE2eTest : public QObject
 {

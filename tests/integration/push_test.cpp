@@ -7,9 +7,9 @@
 #include "services/push_service.h"
 #include "await.h"
 #include "fake_service.h"
+#include "notification_server.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -24,63 +24,11 @@
 
 using namespace lu;
 using lumora::test::await;
+using lumora::test::NotificationServer;
 
 Q_DECLARE_METATYPE(QList<lu::SseParser::Event>)
 
 namespace {
-
-// What a desktop's notification server does, as far as the client can tell, on a bus connection of its own.
-class NotificationServer : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Shown {
-        uint id;
-        QString summary;
-        QString body;
-        QStringList actions;
-    };
-    QList<Shown> shown;
-
-    explicit NotificationServer(const QString &connectionName)
-        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
-    {
-    }
-    bool start()
-    {
-        return m_bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this, QDBusConnection::ExportAllSlots)
-            && m_bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
-    }
-    // Sends the click on one notification from this connection (the owner of the service's name) or from another.
-    void click(uint id, QDBusConnection from)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                                         QStringLiteral("org.freedesktop.Notifications"),
-                                                         QStringLiteral("ActionInvoked"));
-        signal << id << QStringLiteral("default");
-        from.send(signal);
-    }
-    void click(uint id) { click(id, m_bus); }
-    int countOf(const QString &summary) const
-    {
-        return int(std::count_if(shown.cbegin(), shown.cend(), [&](const Shown &s) { return s.summary == summary; }));
-    }
-
-public slots:
-    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
-                const QStringList &actions, const QVariantMap &, int)
-    {
-        shown.append({m_next, summary, body, actions});
-        return m_next++;
-    }
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
-
-private:
-    QDBusConnection m_bus;
-    uint m_next = 1;
-};
 
 // A TCP relay in front of the service: the test cuts every connection or refuses new ones, as a network would.
 class Relay : public QObject
