@@ -100,6 +100,15 @@ inline QByteArray everyFileUnder(const QString &root)
     return all;
 }
 
+// What a program printed on its standard output (waiting up to 30 s for it to finish).
+inline QString output(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 // One run: the demo service, the client, and the screenshots of what the client showed.
 class Run
 {
@@ -206,6 +215,28 @@ public:
         windowShot(dir.filePath(name + QStringLiteral(".png")));
         QFile::remove(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
         QFile::copy(dir.filePath(name + QStringLiteral(".png")), folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    // With no desktop environment the client hands web pages to $BROWSER: a script that notes each address in
+    // browserLog(). Call before startClient().
+    bool useBrowserStandIn()
+    {
+        const QString browser = dir.filePath(QStringLiteral("browser.sh"));
+        QFile script(browser);
+        if (!script.open(QIODevice::WriteOnly))
+            return false;
+        script.write("#!/bin/sh\necho \"$1\" >> '" + browserLog().toUtf8() + "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        clientExtra.insert(QStringLiteral("BROWSER"), browser);
+        return true;
+    }
+    QString browserLog() const { return dir.filePath(QStringLiteral("browser.txt")); }
+    // The addresses handed to the browser so far, one per line.
+    QString browserOpened() const
+    {
+        QFile f(browserLog());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
     }
 
     // One request to the service, as any HTTP client would send it; the status and the parsed body.

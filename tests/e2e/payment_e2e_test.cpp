@@ -17,14 +17,6 @@ namespace {
 constexpr QRgb kSuccessGreen = 0x2E7D32;
 constexpr QRgb kSurface = 0x15151D;
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 } // namespace
 
 class PaymentE2eTest : public QObject
@@ -33,7 +25,6 @@ class PaymentE2eTest : public QObject
 
     Run m_run;
     QString m_token;
-    QString m_browserLog;
 
     int paidPayments()
     {
@@ -56,15 +47,8 @@ private slots:
         m_token = m_run.signIn("free@lumora.local");
         QVERIFY(!m_token.isEmpty());
 
-        // The desktop hands web pages to $BROWSER when no desktop environment runs: a script that notes them.
-        m_browserLog = m_run.dir.filePath(QStringLiteral("browser.txt"));
-        const QString browser = m_run.dir.filePath(QStringLiteral("browser.sh"));
-        QFile script(browser);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$1\" >> '" + m_browserLog.toUtf8() + "'\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_run.clientExtra.insert(QStringLiteral("BROWSER"), browser);
+        // The gateway page goes to a stand-in browser that notes it.
+        QVERIFY(m_run.useBrowserStandIn());
         m_run.client.setProcessChannelMode(QProcess::MergedChannels);
     }
 
@@ -102,25 +86,17 @@ private slots:
 
         // The gateway's page went to the browser.
         QString gateway;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                QFile f(m_browserLog);
-                if (!f.open(QIODevice::ReadOnly))
-                    return false;
-                gateway = QString::fromUtf8(f.readAll()).trimmed();
-                return !gateway.isEmpty();
-            }(),
-            15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(gateway = m_run.browserOpened()).isEmpty(), 15000);
         QVERIFY2(gateway.startsWith(m_run.base.section(QStringLiteral("/api/"), 0, 0) + QStringLiteral("/gateway/")),
                  qPrintable(gateway));
 
         // As a browser: the page's pay form, posted; its answer sends the person back with a link.
-        const QString page = run(QStringLiteral("curl"), {QStringLiteral("-s"), gateway});
+        const QString page = output(QStringLiteral("curl"), {QStringLiteral("-s"), gateway});
         const QRegularExpression form(QStringLiteral("action=\"([^\"]+/pay)\""));
         const auto action = form.match(page);
         QVERIFY2(action.hasMatch(), qPrintable(page));
         const QString origin = gateway.section(QLatin1Char('/'), 0, 2);
-        const QString headers = run(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-D"), QStringLiteral("-"),
+        const QString headers = output(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-D"), QStringLiteral("-"),
                                                              QStringLiteral("-o"), QStringLiteral("/dev/null"),
                                                              QStringLiteral("-d"), QString(), origin + action.captured(1)});
         const auto location = QRegularExpression(QStringLiteral("(?im)^location: (\\S+)")).match(headers);

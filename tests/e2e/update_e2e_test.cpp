@@ -15,45 +15,23 @@ namespace {
 // Where the dialog sits: the middle of the window. Behind the dimmed backdrop nothing else is pure brand red.
 const QRect kDialogArea(340, 180, 600, 360);
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 } // namespace
 
 class UpdateE2eTest : public QObject
 {
     Q_OBJECT
 
-    // The demo service announcing `service`, the client with a browser stand-in writing to `browserLog`.
-    std::unique_ptr<Run> start(const QStringList &service, QString *browserLog)
+    // The demo service announcing `service`, the client with a browser stand-in.
+    std::unique_ptr<Run> start(const QStringList &service)
     {
         auto r = std::make_unique<Run>();
-        if (!r->dir.isValid() || !r->startService(QStringList{QStringLiteral("--no-media")} + service))
+        if (!r->dir.isValid() || !r->startService(QStringList{QStringLiteral("--no-media")} + service)
+            || !r->useBrowserStandIn())
             return nullptr;
-        *browserLog = r->dir.filePath(QStringLiteral("browser.txt"));
-        const QString browser = r->dir.filePath(QStringLiteral("browser.sh"));
-        QFile script(browser);
-        if (!script.open(QIODevice::WriteOnly))
-            return nullptr;
-        script.write("#!/bin/sh\necho \"$1\" >> '" + browserLog->toUtf8() + "'\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        r->clientExtra.insert(QStringLiteral("BROWSER"), browser);
         r->client.setProcessChannelMode(QProcess::MergedChannels);
         if (!r->startClient())
             return nullptr;
         return r;
-    }
-
-    static QString opened(const QString &browserLog)
-    {
-        QFile f(browserLog);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
     }
 
     // The red button: rows with a long run of brand red (the title's icon is narrow).
@@ -77,8 +55,7 @@ private slots:
 
     void newerReleaseIsOffered()
     {
-        QString browserLog;
-        auto r = start({QStringLiteral("--latest-version"), QStringLiteral("1.2.0")}, &browserLog);
+        auto r = start({QStringLiteral("--latest-version"), QStringLiteral("1.2.0")});
         QVERIFY(r);
         QRect button;
         QVERIFY2(r->waitForScreen(QStringLiteral("offer"), [&](const QImage &image) {
@@ -91,10 +68,10 @@ private slots:
         QVERIFY2(button.center().x() < 640, qPrintable(QStringLiteral("button at %1").arg(button.center().x())));
 
         click(button.center());
-        QTRY_VERIFY_WITH_TIMEOUT(!opened(browserLog).isEmpty(), 15000);
-        const QString link = opened(browserLog);
+        QTRY_VERIFY_WITH_TIMEOUT(!r->browserOpened().isEmpty(), 15000);
+        const QString link = r->browserOpened();
         QCOMPARE(link, r->base.section(QStringLiteral("/api/"), 0, 0) + QStringLiteral("/download/linux"));
-        QVERIFY(run(QStringLiteral("curl"), {QStringLiteral("-s"), link}).contains(QStringLiteral("1.2.0")));
+        QVERIFY(output(QStringLiteral("curl"), {QStringLiteral("-s"), link}).contains(QStringLiteral("1.2.0")));
         QVERIFY2(r->waitForScreen(QStringLiteral("closed"), [](const QImage &image) {
                      return dialogButton(image).isEmpty();
                  }),
@@ -104,9 +81,7 @@ private slots:
 
     void forcedReleaseStays()
     {
-        QString browserLog;
-        auto r = start({QStringLiteral("--latest-version"), QStringLiteral("1.0.1"), QStringLiteral("--force-update")},
-                       &browserLog);
+        auto r = start({QStringLiteral("--latest-version"), QStringLiteral("1.0.1"), QStringLiteral("--force-update")});
         QVERIFY(r);
         QRect button;
         QVERIFY2(r->waitForScreen(QStringLiteral("forced"), [&](const QImage &image) {
@@ -125,7 +100,7 @@ private slots:
         QCOMPARE(dialogButton(after), button);
         // Its button opens the page and the dialog stays.
         click(button.center());
-        QTRY_VERIFY_WITH_TIMEOUT(opened(browserLog).endsWith(QStringLiteral("/download/linux")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(r->browserOpened().endsWith(QStringLiteral("/download/linux")), 15000);
         // Off the button, so that it is drawn in its own colour again.
         xdotool({QStringLiteral("mousemove"), QString::number(kWindowX + 60), QString::number(kWindowY + 360)});
         QTest::qWait(1000);
@@ -134,15 +109,14 @@ private slots:
 
     void currentReleaseShowsNothing()
     {
-        QString browserLog;
-        auto r = start({}, &browserLog);
+        auto r = start({});
         QVERIFY(r);
         // The check was made, and nothing covers the home page.
         QTRY_VERIFY_WITH_TIMEOUT(r->service.peek(1 << 24).contains("200 GET /api/v1/app/version"), 15000);
         QTest::qWait(1500);
         QVERIFY(dialogButton(windowShot(r->dir.filePath(QStringLiteral("none.png")))).isEmpty());
         r->keep(QStringLiteral("update-none"));
-        QVERIFY(opened(browserLog).isEmpty());
+        QVERIFY(r->browserOpened().isEmpty());
     }
 };
 
