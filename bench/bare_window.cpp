@@ -19,7 +19,9 @@ Window { width: 1280; height: 720; visible: true; color: "#0B0B0F"
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [window] {
         std::fputs("first-frame\n", stdout);
         std::fflush(stdout);
-        window->close();
+        // Kept open for the memory comparison.
+        if (!qEnvironmentVariableIsSet("LUMORA_KEEP_OPEN"))
+            window->close();
     }, Qt::SingleShotConnection);
     return app.exec();
 }

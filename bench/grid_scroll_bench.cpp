@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "stats.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -231,7 +233,30 @@ Window {
         return true;
     });
 
-    // 3. The home page: from the answer being read to the first frame that shows it.
+    // 3. The reference: a bare GridView of plain Image cells showing the same 504 posters at the same cell size,
+    // scrolled the same way (its model is complete from the start, so it has no paging to do).
+    const QByteArray bareQml = QStringLiteral(R"(import QtQuick
+Window {
+    width: 1280; height: 720; visible: true; color: "#0B0B0F"
+    Item {
+        objectName: "bare"; anchors.fill: parent
+        property QtObject pager: QtObject { property bool hasMore: false; property int count: %1 }
+        GridView {
+            anchors.fill: parent
+            // The sizes the title grid picks for six columns in this window.
+            cellWidth: 210; cellHeight: 397
+            model: %1
+            delegate: Image {
+                width: 198; height: 297
+                source: "%2/img/" + (index + 1) + ".jpg"
+                sourceSize.width: width; asynchronous: true; fillMode: Image.PreserveAspectCrop
+            }
+        }
+    }
+})").arg(kPages * kPageSize).arg(base).toUtf8();
+    const Scroll bare = scrollToEnd(app, l10n, bareQml, QStringLiteral("bare"), [](QObject *) { return true; });
+
+    // 4. The home page: from the answer being read to the first frame that shows it.
     QElapsedTimer clock;
     clock.start();
     QQmlApplicationEngine homeEngine;
@@ -261,7 +286,13 @@ Window { width: 1280; height: 720; visible: true; color: AppTheme.palette.backgr
 
     report("grid scroll:", grid);
     report("search scroll:", search);
+    report("bare GridView:", bare);
     std::printf("home: answer read to painted %.1f ms\n", paintMs);
+    const double p95 = percentile(grid.intervals, 0.95);
+    const double bareP95 = percentile(bare.intervals, 0.95);
+    bench::tableRow(5, "grid scroll frame interval p95", bench::format("%.1f ms", p95),
+                    bench::format("bare GridView %.1f ms", bareP95), bench::format("%.2fx", p95 / bareP95), "<= 1.1x",
+                    p95 <= bareP95 * 1.1);
     lu::Localization::setInstance(nullptr);
     return grid.titles >= 500 && search.titles >= 500 && paintMs >= 0 ? 0 : 1;
 }

@@ -7,6 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LUMORA_BUILD_DIR:-$root/build}
 seconds=${IDLE_SECONDS:-60}
 . "$root/bench/session.sh"
+. "$root/bench/table.sh"
 start_service --no-media
 start_client
 # The feed arrives and the posters load; then the page settles.
@@ -17,5 +18,6 @@ hz=$(getconf CLK_TCK)
 before=$(ticks)
 sleep "$seconds"
 after=$(ticks)
-awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" \
-  'BEGIN { printf "idle home: %.2f%% of one core over %d s (goal < 1%%)\n", 100 * t / hz / s, s }'
+share=$(awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
+echo "idle home: $share% of one core over $seconds s (goal < 1%)"
+table_row 10 "CPU, home idle for $seconds s" "$share% of one core" "-" "-" "< 1%" "$(awk -v p="$share" 'BEGIN { print (p < 1) }')"

@@ -9,6 +9,7 @@ build=${LUMORA_BUILD_DIR:-$root/build}
 minutes=${SOAK_MINUTES:-20}
 media=${LUMORA_SOAK_MEDIA_DIR:-$build/demo-service-media}
 . "$root/bench/session.sh"
+. "$root/bench/table.sh"
 start_service --media-dir "$media" --quick-media
 # A subscriber, so that the title's video plays.
 "$build/bin/sign_in" "$base" demo@lumora.local demo12345
@@ -44,5 +45,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
   kill -0 "$client" 2>/dev/null || { echo "the client ended during cycle $cycles" >&2; exit 1; }
 done
 last=$(rss)
-awk -v a="$first" -v b="$last" -v n="$cycles" -v m="$minutes" \
-  'BEGIN { printf "after %d cycles (%d min): %d MB resident, %+.1f%% since the first cycle (goal < 10%%)\n", n, m, b / 1024, 100 * (b - a) / a }'
+growth=$(awk -v a="$first" -v b="$last" 'BEGIN { printf "%+.1f", 100 * (b - a) / a }')
+echo "after $cycles cycles ($minutes min): $((last / 1024)) MB resident, $growth% since the first cycle (goal < 10%)"
+table_row 11 "resident memory, $minutes-min session" "$((last / 1024)) MB after $cycles cycles" \
+  "first cycle $((first / 1024)) MB" "$growth%" "< +10%" "$(awk -v g="$growth" 'BEGIN { print (g < 10) }')"

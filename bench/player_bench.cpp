@@ -1,7 +1,8 @@
-// Playing 30 s of a 1080p H.264 clip with software decoding: our engine drawing into a Qt Quick window, and the mpv
-// command-line player on the same file, in the same run. Each case is a child process, so its CPU time and peak
+// Playing 30 s of a 1080p and of a 720p H.264 clip with software decoding: our engine drawing into a Qt Quick window,
+// and the mpv command-line player on the same file, in the same run. Each case is a child process, so its CPU time and peak
 // memory come from the kernel's accounting of that process alone (wait4).
 #include "engine/mpv_engine.h"
+#include "engine/mpv_library.h"
 #include "engine/mpv_video_item.h"
 
 #include <QDir>
@@ -37,6 +38,15 @@ namespace {
 constexpr int kPlaySeconds = 30;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
+
+// The command-line player reports the frames it dropped only on a terminal: this script writes the count out.
+constexpr char kDropScript[] = R"(local dropped = 0
+mp.observe_property("frame-drop-count", "number", function(_, v) if v then dropped = v end end)
+mp.register_event("shutdown", function()
+  local f = io.open(os.getenv("LUMORA_MPV_DROPPED"), "w")
+  if f then f:write(tostring(dropped)) f:close() end
+end)
+)";
 
 struct Sample {
     double cpuSeconds = 0;
@@ -118,6 +128,11 @@ int runEngineCase(int argc, char **argv)
         });
         trace.start(1000);
     }
+    // The client loads the player's library when a title's page opens, well before play is pressed.
+    if (!lu::loadMpvLibrary()) {
+        std::fprintf(stderr, "player_bench: %s\n", qPrintable(lu::mpvLibraryError()));
+        return 1;
+    }
     sinceOpen.start();
     openAndPlay(&engine, QUrl::fromLocalFile(media), &failed);
     app.exec();
@@ -164,18 +179,18 @@ std::optional<Sample> spawnMeasured(const std::vector<QByteArray> &args, const Q
     return s;
 }
 
-bool ensureClip(const QString &path)
+bool ensureClip(const QString &path, const QString &size)
 {
     if (QFileInfo(path).size() > 0)
         return true;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    std::printf("generating %s (1080p, %d s) ...\n", qPrintable(path), kPlaySeconds + 4);
+    std::printf("generating %s (%s, %d s) ...\n", qPrintable(path), qPrintable(size), kPlaySeconds + 4);
     std::fflush(stdout);
     const QString partial = path + QStringLiteral(".part.mp4");
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30",
+                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1:rate=30").arg(size),
                   "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t",
                   QString::number(kPlaySeconds + 4), "-c:v", "libx264", "-preset", "veryfast", "-crf", "23",
                   "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart", partial});
@@ -205,10 +220,14 @@ Sample engineCase(const QByteArray &self, const QString &clip, const QString &re
 // The command-line player with the same decoding, no scripts or configuration, OpenGL through EGL on the same
 // display (its build has no GLX context). The time to the first frame comes from its log: from the moment it
 // starts opening the file to the first frame it has shown.
-Sample cliCase(const QString &clip, const QString &logPath, const QString &outputPath)
+Sample cliCase(const QString &clip, const QString &logPath, const QString &outputPath, const QString &scriptPath)
 {
     QFile::remove(logPath);
-    Sample s = spawnMeasured({"mpv", "--no-config", "--load-scripts=no", "--osc=no", "--ytdl=no", "--hwdec=no",
+    const QString droppedPath = logPath + QStringLiteral(".dropped");
+    QFile::remove(droppedPath);
+    qputenv("LUMORA_MPV_DROPPED", droppedPath.toLocal8Bit());
+    Sample s = spawnMeasured({"mpv", "--no-config", "--load-scripts=no", "--script=" + scriptPath.toLocal8Bit(),
+                              "--osc=no", "--ytdl=no", "--hwdec=no",
                               "--vo=gpu", "--gpu-api=opengl", "--gpu-context=x11egl", "--gpu-sw",
                               "--geometry=" + QByteArray::number(kWidth) + 'x' + QByteArray::number(kHeight),
                               "--end=" + QByteArray::number(kPlaySeconds), "--log-file=" + logPath.toLocal8Bit(),
@@ -231,6 +250,9 @@ Sample cliCase(const QString &clip, const QString &logPath, const QString &outpu
         if (shown < 0 && line.contains(QLatin1String("first video frame after restart shown")))
             shown = m.captured(1).toDouble();
     }
+    QFile dropped(droppedPath);
+    if (dropped.open(QIODevice::ReadOnly))
+        s.droppedFrames = dropped.readAll().trimmed().toDouble();
     // The player exits with 2 when a stream (here the missing sound device) failed; the video played.
     if (opening >= 0 && shown >= opening)
         s.firstFrameMs = (shown - opening) * 1000;
@@ -250,60 +272,100 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString dir = QStringLiteral(LUMORA_BENCH_MEDIA_DIR);
-    const QString clip = dir + QStringLiteral("/clip-1080p.mp4");
-    if (!ensureClip(clip)) {
-        std::fprintf(stderr, "player_bench: could not generate the clip with ffmpeg\n");
-        return 1;
+    QDir().mkpath(dir);
+    const QString script = dir + QStringLiteral("/dropped-frames.lua");
+    {
+        QFile f(script);
+        if (!f.open(QIODevice::WriteOnly) || f.write(kDropScript) < 0)
+            return 1;
     }
     const int runs = qEnvironmentVariableIsSet("LUMORA_BENCH_RUNS")
                          ? std::max(1, qEnvironmentVariableIntValue("LUMORA_BENCH_RUNS")) : 3;
     const QByteArray self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath().toLocal8Bit();
 
-    std::vector<Sample> engine, cli;
-    for (int i = 0; i < runs; ++i) {
-        // Alternate, so that warm caches and background load favour neither.
-        const Sample e = engineCase(self, clip, dir + QStringLiteral("/engine-result.txt"));
-        const Sample c = cliCase(clip, dir + QStringLiteral("/mpv.log"), dir + QStringLiteral("/mpv-output.txt"));
-        // The player's own count of late frames it dropped is shown for the engine (the command-line player does not
-        // report it without a terminal).
-        std::printf("run %d: engine %s cpu %.2f s rss %.0f MB first frame %.0f ms (%.0f frames dropped) | mpv %s cpu "
-                    "%.2f s rss %.0f MB first frame %.0f ms\n",
-                    i + 1, e.ok ? "ok" : "FAILED", e.cpuSeconds, e.maxRssMb, e.firstFrameMs, e.droppedFrames,
-                    c.ok ? "ok" : "FAILED", c.cpuSeconds, c.maxRssMb, c.firstFrameMs);
-        std::fflush(stdout);
-        if (e.ok)
-            engine.push_back(e);
-        if (c.ok)
-            cli.push_back(c);
-    }
-    if (engine.empty() || cli.empty()) {
-        std::fprintf(stderr, "player_bench: a case failed every run\n");
-        return 1;
-    }
-    const auto med = [](const std::vector<Sample> &v, double Sample::*field) {
-        std::vector<double> values;
-        for (const Sample &s : v)
-            values.push_back(s.*field);
-        return bench::median(values);
+    struct Scenario {
+        const char *label;
+        QString size;
+        QString clip;
     };
-    struct Row {
-        const char *name;
-        double Sample::*field;
-        const char *unit;
+    // 1080p saturates both cores here (the ratio then hides dropped frames); 720p leaves room, so dropped frames
+    // show what each player fails to keep up with.
+    const Scenario scenarios[] = {
+        {"1080p", QStringLiteral("1920x1080"), dir + QStringLiteral("/clip-1080p.mp4")},
+        {"720p", QStringLiteral("1280x720"), dir + QStringLiteral("/clip-720p.mp4")},
     };
-    const Row rows[] = {
-        {"CPU time (user+sys)", &Sample::cpuSeconds, "s"},
-        {"peak memory (max RSS)", &Sample::maxRssMb, "MB"},
-        {"open to first frame", &Sample::firstFrameMs, "ms"},
-        {"wall time", &Sample::wallSeconds, "s"},
-    };
-    std::printf("\n%d s of 1920x1080 H.264 at 30 fps, software decoding, %dx%d window, medians of %zu and %zu runs\n",
-                kPlaySeconds, kWidth, kHeight, engine.size(), cli.size());
-    std::printf("%-24s %12s %12s %8s\n", "", "engine", "mpv", "ratio");
-    for (const Row &r : rows) {
-        const double a = med(engine, r.field);
-        const double b = med(cli, r.field);
-        std::printf("%-24s %9.1f %-2s %9.1f %-2s %8.2f\n", r.name, a, r.unit, b, r.unit, b > 0 ? a / b : 0.0);
+    int failures = 0;
+    for (const Scenario &scenario : scenarios) {
+        if (!ensureClip(scenario.clip, scenario.size)) {
+            std::fprintf(stderr, "player_bench: could not generate the clip with ffmpeg\n");
+            return 1;
+        }
+        std::vector<Sample> engine, cli;
+        for (int i = 0; i < runs; ++i) {
+            // Alternate, so that warm caches and background load favour neither.
+            const Sample e = engineCase(self, scenario.clip, dir + QStringLiteral("/engine-result.txt"));
+            const Sample c = cliCase(scenario.clip, dir + QStringLiteral("/mpv.log"), dir + QStringLiteral("/mpv-output.txt"),
+                                     script);
+            std::printf("%s run %d: engine %s cpu %.2f s rss %.0f MB first frame %.0f ms, %.0f dropped | mpv %s cpu "
+                        "%.2f s rss %.0f MB first frame %.0f ms, %.0f dropped\n",
+                        scenario.label, i + 1, e.ok ? "ok" : "FAILED", e.cpuSeconds, e.maxRssMb, e.firstFrameMs,
+                        e.droppedFrames, c.ok ? "ok" : "FAILED", c.cpuSeconds, c.maxRssMb, c.firstFrameMs, c.droppedFrames);
+            std::fflush(stdout);
+            if (e.ok)
+                engine.push_back(e);
+            if (c.ok)
+                cli.push_back(c);
+        }
+        if (engine.empty() || cli.empty()) {
+            std::fprintf(stderr, "player_bench: a case failed every %s run\n", scenario.label);
+            ++failures;
+            continue;
+        }
+        const auto med = [](const std::vector<Sample> &v, double Sample::*field) {
+            std::vector<double> values;
+            for (const Sample &s : v)
+                values.push_back(s.*field);
+            return bench::median(values);
+        };
+        struct Row {
+            const char *name;
+            double Sample::*field;
+            const char *unit;
+        };
+        const Row rows[] = {
+            {"CPU time (user+sys)", &Sample::cpuSeconds, "s"},
+            {"peak memory (max RSS)", &Sample::maxRssMb, "MB"},
+            {"open to first frame", &Sample::firstFrameMs, "ms"},
+            {"dropped frames", &Sample::droppedFrames, ""},
+            {"wall time", &Sample::wallSeconds, "s"},
+        };
+        std::printf("\n%d s of %s H.264 at 30 fps, software decoding, %dx%d window, medians of %zu and %zu runs\n",
+                    kPlaySeconds, qPrintable(scenario.size), kWidth, kHeight, engine.size(), cli.size());
+        std::printf("%-24s %12s %12s %8s\n", "", "engine", "mpv", "ratio");
+        for (const Row &r : rows) {
+            const double a = med(engine, r.field);
+            const double b = med(cli, r.field);
+            std::printf("%-24s %9.1f %-2s %9.1f %-2s %8.2f\n", r.name, a, r.unit, b, r.unit, b > 0 ? a / b : 0.0);
+        }
+        std::printf("\n");
+        const double cpu = med(engine, &Sample::cpuSeconds);
+        const double cliCpu = med(cli, &Sample::cpuSeconds);
+        if (scenario.size == QLatin1String("1920x1080")) {
+            const double first = med(engine, &Sample::firstFrameMs);
+            const double cliFirst = med(cli, &Sample::firstFrameMs);
+            bench::tableRow(3, "player CPU, 30 s of 1080p", bench::format("%.1f s", cpu), bench::format("mpv %.1f s", cliCpu),
+                            bench::format("%.2fx", cpu / cliCpu), "<= 1.15x", cpu / cliCpu <= 1.15);
+            bench::tableRow(4, "player open to first frame", bench::format("%.0f ms", first),
+                            bench::format("mpv %.0f ms", cliFirst), bench::format("%.2fx", first / cliFirst), "<= 1.2x",
+                            first / cliFirst <= 1.2);
+        } else {
+            const double dropped = med(engine, &Sample::droppedFrames);
+            const double cliDropped = med(cli, &Sample::droppedFrames);
+            bench::tableRow(6, "player CPU and drops, 720p", bench::format("%.1f s, %.0f dropped", cpu, dropped),
+                            bench::format("mpv %.1f s, %.0f dropped", cliCpu, cliDropped),
+                            bench::format("%.2fx", cpu / cliCpu), "<= 1.15x, drops <= mpv",
+                            cpu / cliCpu <= 1.15 && dropped <= cliDropped);
+        }
     }
-    return 0;
+    return failures ? 1 : 0;
 }

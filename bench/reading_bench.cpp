@@ -3,6 +3,8 @@
 // per reading; the last line prints the ratios.
 #include <benchmark/benchmark.h>
 
+#include "stats.h"
+
 #include "core/api_client.h"
 #include "models/home_feed.h"
 #include "models/json_reader.h"
@@ -121,7 +123,8 @@ json::object parsed(const QByteArray &bytes)
     return std::move(value.as_object());
 }
 
-std::map<std::string, double> g_nsPerRead;
+std::map<std::string, double> g_nsPerRead; // in the rows' unit, microseconds
+std::map<std::string, double> g_allocsPerRead;
 
 template<typename F>
 void run(benchmark::State &state, const QByteArray &bytes, F &&read)
@@ -182,7 +185,11 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs)
+        {
             g_nsPerRead[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            if (const auto it = r.counters.find("allocs/read"); it != r.counters.end())
+                g_allocsPerRead[r.benchmark_name()] = it->second.value;
+        }
     }
 };
 
@@ -203,5 +210,16 @@ int main(int argc, char **argv)
     };
     std::printf("reading into records, speed against QJsonDocument parsing only (goal >= 1.00): home %.2fx, page %.2fx\n",
                 ratio("homeIntoRecords", "homeQJsonDocument"), ratio("pageIntoRecords", "pageQJsonDocument"));
+    int order = 8;
+    for (const char *which : {"home", "page"}) {
+        const std::string ours = std::string(which) + "IntoRecords";
+        const std::string reference = std::string(which) + "QJsonDocument";
+        const double speed = ratio(ours.c_str(), reference.c_str());
+        bench::tableRow(order, std::string("reading ") + (which == std::string("home") ? "a 10x20 home feed" : "a 21-title page"),
+                        bench::format("%.0f us, %.0f allocations", g_nsPerRead[ours], g_allocsPerRead[ours]),
+                        bench::format("QJsonDocument %.0f us, %.0f allocations", g_nsPerRead[reference],
+                                      g_allocsPerRead[reference]),
+                        bench::format("%.2fx its speed", speed), ">= 1x its speed", speed >= 1);
+    }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "core/deep_links.h"
 #include "core/image_cache.h"
 #include "core/localization.h"
+#include "providers/home_provider.h"
 #include "services/push_service.h"
 
 #include <QDirIterator>
@@ -18,7 +19,6 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <mpv/client.h>
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
@@ -38,7 +38,6 @@ void initMediaEngine()
 {
     // libmpv parses numbers with the C library: Qt's application object sets the user's locale, undo it for numbers.
     std::setlocale(LC_NUMERIC, "C");
-    (void)mpv_client_api_version();
 }
 
 void registerFonts()
@@ -93,6 +92,27 @@ QCoro::Task<> startUp(QQmlApplicationEngine *engine, lu::LumoraApp *root, lu::In
             if (closeAfterOk)
                 QTimer::singleShot(std::max(0, closeAfterMs), window, &QWindow::close);
         }, Qt::SingleShotConnection);
+    }
+    // The first frame that shows the home feed, whether from the offline copy or the service.
+    if (markFirstFrame) {
+        auto *home = root->holder<lu::HomeProvider>();
+        const auto markWhenPainted = [window] {
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
+                std::fputs("home-painted\n", stdout);
+                std::fflush(stdout);
+            }, Qt::SingleShotConnection);
+        };
+        if ((home->loadState() == lu::LoadState::ready)) {
+            markWhenPainted();
+        } else {
+            auto watch = std::make_shared<QMetaObject::Connection>();
+            *watch = QObject::connect(home, &lu::HomeProvider::changed, window, [home, markWhenPainted, watch] {
+                if (!(home->loadState() == lu::LoadState::ready))
+                    return;
+                QObject::disconnect(*watch);
+                markWhenPainted();
+            });
+        }
     }
     // A later start of the program hands over its links and asks for the window.
     QObject::connect(channel, &lu::InstanceChannel::activateRequested, window, [window] {

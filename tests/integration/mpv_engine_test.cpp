@@ -1,5 +1,6 @@
 // The libmpv engine on real media (generated with ffmpeg), served over HTTP from 127.0.0.1, without any output.
 #include "engine/mpv_engine.h"
+#include "engine/mpv_library.h"
 #include "fake_service.h"
 
 #include <QFile>
@@ -185,6 +186,19 @@ private slots:
     }
 
     void init() { m_service->clearRequests(); }
+
+    // libmpv drags in a couple of hundred libraries: the program must not load it until a player needs it.
+    void libmpvLoadsWithTheFirstEngine()
+    {
+        const auto mapped = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libmpv.so");
+        };
+        QVERIFY(!mapped());
+        MpvEngine engine(MpvEngine::Output::Headless);
+        QVERIFY(mapped());
+        QVERIFY(lu::mpvLibraryError().isEmpty());
+    }
 
     void opensAndPlays_data()
     {

@@ -366,8 +366,14 @@ int main(int argc, char **argv)
 
     Media media(parser.isSet(mediaOpt) ? QDir(parser.value(mediaOpt)).absolutePath() : dataDir + QStringLiteral("/media"),
                 parser.isSet(quickMediaOpt));
-    if (!parser.isSet(noMediaOpt))
-        media.prepare();
+    // Quick media take a few seconds and tests expect them all at once; the full set's long clip would hold the
+    // first start back for most of a minute.
+    if (!parser.isSet(noMediaOpt)) {
+        if (parser.isSet(quickMediaOpt))
+            media.prepare();
+        else
+            media.prepareInBackground();
+    }
 
     const Catalog catalog(seed);
     Images images(dataDir + QStringLiteral("/images/") + QString::number(seed), seed);
@@ -492,6 +498,8 @@ int main(int argc, char **argv)
     std::printf("lumora-demo-service listening on %s/api/v1\n", qPrintable(base));
     std::fflush(stdout);
     const int rc = app.exec();
+    // An ffmpeg still making the long clip must not outlive the service.
+    media.stop();
     push->stop();
     server.stop();
     // Idle keep-alive connections hold workers for seconds; every answer is already sent and committed.

@@ -10,9 +10,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <atomic>
 
 namespace demo {
 
@@ -21,7 +25,9 @@ namespace {
 const char kFont[] = "/usr/share/fonts/opentype/inter/Inter-Bold.otf";
 
 // Runs ffmpeg with a progress line every tenth of the way; the output appears only when complete.
-bool runFfmpeg(const QString &ffmpeg, QStringList args, const QString &label, double seconds)
+// A set `stop` kills ffmpeg and fails the job (the service is shutting down).
+bool runFfmpeg(const QString &ffmpeg, QStringList args, const QString &label, double seconds,
+               const std::atomic<bool> *stop = nullptr)
 {
     QProcess p;
     p.setProgram(ffmpeg);
@@ -30,12 +36,19 @@ bool runFfmpeg(const QString &ffmpeg, QStringList args, const QString &label, do
                                QStringLiteral("-y")}
                    + args);
     p.setProcessChannelMode(QProcess::SeparateChannels);
+    // ffmpeg ends with the service, even when the service is killed outright.
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     p.start();
     if (!p.waitForStarted(10000))
         return false;
     int shown = -1;
     QByteArray pending;
     while (p.state() != QProcess::NotRunning) {
+        if (stop && *stop) {
+            p.kill();
+            p.waitForFinished(5000);
+            return false;
+        }
         p.waitForReadyRead(500);
         pending += p.readAllStandardOutput();
         qsizetype nl;
@@ -84,61 +97,108 @@ QString Media::longName() const { return m_quick ? QStringLiteral("episode-long-
 // Not "live": that folder held six-second segments, too long for a window that visibly moves.
 QString Media::liveDir(int n) const { return m_folder + QStringLiteral("/channels%1/%2").arg(m_quick ? "-quick" : "").arg(n); }
 
+namespace {
+
+struct Job {
+    QString file;
+    QString label;
+    double seconds;
+    QStringList args;
+};
+
+// Encodes the job into `folder` unless its file is already there.
+bool encode(const QString &ffmpeg, const QString &folder, Job job, const std::atomic<bool> *stop = nullptr)
+{
+    const QString target = folder + u'/' + job.file;
+    if (QFileInfo(target).size() > 0)
+        return true;
+    const QString part = target + QStringLiteral(".part.mp4");
+    job.args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+             << QStringLiteral("ultrafast") << QStringLiteral("-crf") << QStringLiteral("36") << QStringLiteral("-g")
+             << QStringLiteral("48") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
+             << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("48k")
+             << QStringLiteral("-ac") << QStringLiteral("2") << QStringLiteral("-shortest")
+             << QStringLiteral("-movflags") << QStringLiteral("+faststart") << part;
+    if (!runFfmpeg(ffmpeg, job.args, job.label, job.seconds, stop) || !QFile::rename(part, target)) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+QString findFfmpeg()
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        std::fprintf(stderr, "media: ffmpeg is not installed; video routes will answer 404\n");
+    return ffmpeg;
+}
+
+} // namespace
+
+Media::~Media()
+{
+    stop();
+}
+
+void Media::stop()
+{
+    m_stop = true;
+    if (m_later.joinable())
+        m_later.join();
+}
+
 bool Media::prepare()
 {
+    const bool ok = prepareClips() && prepareLong();
+    if (ok)
+        std::printf("media: ready in %s\n", qPrintable(m_folder));
+    std::fflush(stdout);
+    return ok;
+}
+
+void Media::prepareInBackground()
+{
+    if (!prepareClips())
+        return;
+    if (QFileInfo(m_folder + u'/' + longName()).size() > 0) {
+        std::printf("media: ready in %s\n", qPrintable(m_folder));
+        std::fflush(stdout);
+        return;
+    }
+    m_longPending = true;
+    m_later = std::thread([this] {
+        const bool ok = prepareLong(&m_stop);
+        m_longPending = false;
+        if (ok)
+            std::printf("media: ready in %s\n", qPrintable(m_folder));
+        std::fflush(stdout);
+    });
+}
+
+bool Media::prepareClips()
+{
     QDir().mkpath(m_folder);
-    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    struct Job {
-        QString file;
-        QString label;
-        double seconds;
-        QStringList args;
-    };
-    QList<Job> jobs;
+    const QString ffmpeg = findFfmpeg();
+    if (ffmpeg.isEmpty())
+        return false;
     const char *sources[kShortClips] = {"smptehdbars=size=640x360:rate=24", "color=c=0x1d3557:size=640x360:rate=24",
                                         "color=c=0x6a040f:size=640x360:rate=24"};
     const int shortSeconds = m_quick ? 10 : 60;
     for (int i = 0; i < kShortClips; ++i) {
-        jobs.push_back({clipName(i + 1), QStringLiteral("clip %1 of %2").arg(i + 1).arg(kShortClips), double(shortSeconds),
-                        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                         QString::fromLatin1(sources[i]) + QStringLiteral(":duration=%1").arg(shortSeconds),
-                         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                         QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2").arg(220 * (i + 1)).arg(shortSeconds),
-                         QStringLiteral("-vf"), drawText(QStringLiteral("Lumora demo %1").arg(i + 1))}});
-    }
-    const int longSeconds = m_quick ? 120 : 40 * 60;
-    jobs.push_back({longName(), QStringLiteral("episode-length clip"), double(longSeconds),
-                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("smptebars=size=320x180:rate=5:duration=%1").arg(longSeconds), QStringLiteral("-f"),
-                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("sine=frequency=330:sample_rate=22050:duration=%1").arg(longSeconds),
-                     QStringLiteral("-vf"), drawText(QStringLiteral("Episode"))}});
-
-    bool ok = true;
-    for (Job &job : jobs) {
-        const QString target = m_folder + u'/' + job.file;
-        if (QFileInfo(target).size() > 0)
-            continue;
-        if (ffmpeg.isEmpty()) {
-            std::fprintf(stderr, "media: ffmpeg is not installed; video routes will answer 404\n");
+        const Job job{clipName(i + 1), QStringLiteral("clip %1 of %2").arg(i + 1).arg(kShortClips), double(shortSeconds),
+                      {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QString::fromLatin1(sources[i]) + QStringLiteral(":duration=%1").arg(shortSeconds),
+                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2").arg(220 * (i + 1)).arg(shortSeconds),
+                       QStringLiteral("-vf"), drawText(QStringLiteral("Lumora demo %1").arg(i + 1))}};
+        if (!encode(ffmpeg, m_folder, job))
             return false;
-        }
-        const QString part = target + QStringLiteral(".part.mp4");
-        job.args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
-                 << QStringLiteral("ultrafast") << QStringLiteral("-crf") << QStringLiteral("36") << QStringLiteral("-g")
-                 << QStringLiteral("48") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
-                 << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("48k")
-                 << QStringLiteral("-ac") << QStringLiteral("2") << QStringLiteral("-shortest")
-                 << QStringLiteral("-movflags") << QStringLiteral("+faststart") << part;
-        if (!runFfmpeg(ffmpeg, job.args, job.label, job.seconds) || !QFile::rename(part, target)) {
-            QFile::remove(part);
-            ok = false;
-        }
     }
 
     // Live channels: each short clip cut into two-second segments (a keyframe every 48 frames at 24 fps), which the
     // routes loop into a live window. The list ffmpeg writes only tells their names and durations.
-    for (int i = 1; i <= kShortClips && ok; ++i) {
+    for (int i = 1; i <= kShortClips; ++i) {
         const QString dir = liveDir(i);
         if (QFile::exists(dir + QStringLiteral("/segments.m3u8")))
             continue;
@@ -156,13 +216,26 @@ bool Media::prepare()
         QDir(dir).removeRecursively();
         if (!made || !QDir().rename(part, dir)) {
             QDir(part).removeRecursively();
-            ok = false;
+            return false;
         }
     }
-    if (ok)
-        std::printf("media: ready in %s\n", qPrintable(m_folder));
-    std::fflush(stdout);
-    return ok;
+    return true;
+}
+
+bool Media::prepareLong(const std::atomic<bool> *stop)
+{
+    const QString ffmpeg = findFfmpeg();
+    if (ffmpeg.isEmpty())
+        return false;
+    const int longSeconds = m_quick ? 120 : 40 * 60;
+    return encode(ffmpeg, m_folder,
+                  {longName(), QStringLiteral("episode-length clip"), double(longSeconds),
+                   {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("smptebars=size=320x180:rate=5:duration=%1").arg(longSeconds), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("sine=frequency=330:sample_rate=22050:duration=%1").arg(longSeconds),
+                    QStringLiteral("-vf"), drawText(QStringLiteral("Episode"))}},
+                  stop);
 }
 
 std::optional<QString> Media::fileFor(const std::string &kind, int n) const
@@ -181,6 +254,11 @@ std::optional<QString> Media::fileFor(const std::string &kind, int n) const
     return path;
 }
 
+bool Media::longPending(const std::string &kind, int n) const
+{
+    return kind == "episode" && n == 1 && m_longPending;
+}
+
 void Media::registerRoutes(httplib::Server &server)
 {
     using httplib::Request;
@@ -188,7 +266,12 @@ void Media::registerRoutes(httplib::Server &server)
 
     // Content-Length and byte ranges: the server slices what the provider reads.
     server.Get(R"(/media/video/(movie|episode|trailer)-(\d{1,6})\.mp4)", [this](const Request &req, Response &res) {
-        const auto path = fileFor(req.matches[1].str(), parse::canonicalId(req.matches[2].str()).value_or(0));
+        const int n = parse::canonicalId(req.matches[2].str()).value_or(0);
+        if (longPending(req.matches[1].str(), n)) {
+            res.set_header("Retry-After", "30");
+            return sendMessage(res, 503, QStringLiteral("This video is still being prepared. Try again in a minute."));
+        }
+        const auto path = fileFor(req.matches[1].str(), n);
         if (!path)
             return sendMessage(res, 404, QStringLiteral("Not found."));
         auto file = std::make_shared<std::ifstream>(path->toStdString(), std::ios::binary);
@@ -211,7 +294,12 @@ void Media::registerRoutes(httplib::Server &server)
 
     // The same files without a length, for download progress that cannot know the total.
     server.Get(R"(/media/chunked/(movie|episode|trailer)-(\d{1,6})\.mp4)", [this](const Request &req, Response &res) {
-        const auto path = fileFor(req.matches[1].str(), parse::canonicalId(req.matches[2].str()).value_or(0));
+        const int n = parse::canonicalId(req.matches[2].str()).value_or(0);
+        if (longPending(req.matches[1].str(), n)) {
+            res.set_header("Retry-After", "30");
+            return sendMessage(res, 503, QStringLiteral("This video is still being prepared. Try again in a minute."));
+        }
+        const auto path = fileFor(req.matches[1].str(), n);
         if (!path)
             return sendMessage(res, 404, QStringLiteral("Not found."));
         ignoreRanges(req);

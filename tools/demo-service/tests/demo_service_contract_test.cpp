@@ -260,6 +260,56 @@ private Q_SLOTS:
 
     void cleanupTestCase() { stop(); }
 
+    // With the full set, the service answers as soon as the short clips exist (here already made) and makes the
+    // episode-length clip meanwhile: that clip's route says so, the others play, and stopping the service stops
+    // its ffmpeg and leaves no partial file.
+    void fullMediaAnswersBeforeTheLongClip()
+    {
+        QTemporaryDir data;
+        QTemporaryDir media;
+        for (int i = 1; i <= 3; ++i) {
+            QFile clip(media.filePath(QStringLiteral("clip-%1.mp4").arg(i)));
+            QVERIFY(clip.open(QIODevice::WriteOnly) && clip.write("stand-in clip") > 0);
+            QVERIFY(QDir().mkpath(media.filePath(QStringLiteral("channels/%1").arg(i))));
+            QFile list(media.filePath(QStringLiteral("channels/%1/segments.m3u8").arg(i)));
+            QVERIFY(list.open(QIODevice::WriteOnly));
+        }
+        QProcess service;
+        service.start(qEnvironmentVariable("LUMORA_DEMO_SERVICE", QStringLiteral(DEMO_SERVICE_BINARY)),
+                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), data.path(),
+                       QStringLiteral("--media-dir"), media.path()});
+        QByteArray out;
+        static const QRegularExpression re(QStringLiteral(R"(listening on (http://127\.0\.0\.1:\d+)/api/v1)"));
+        QString base;
+        QElapsedTimer clock;
+        clock.start();
+        while (base.isEmpty() && clock.elapsed() < 15000 && service.state() != QProcess::NotRunning) {
+            service.waitForReadyRead(100);
+            out += service.readAllStandardOutput();
+            base = re.match(QString::fromUtf8(out)).captured(1);
+        }
+        QVERIFY2(!base.isEmpty(), out.constData());
+
+        Answer pending = request("GET", base + QStringLiteral("/media/video/episode-1.mp4"));
+        QCOMPARE(pending.status, 503);
+        QCOMPARE(pending.headers.value("retry-after"), QByteArray("30"));
+        Answer ready = request("GET", base + QStringLiteral("/media/video/movie-2.mp4"));
+        QCOMPARE(ready.status, 200);
+        QCOMPARE(ready.body, QByteArray("stand-in clip"));
+        // The long clip is on its way.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(media.filePath(QStringLiteral("episode-long.mp4.part.mp4"))), 10000);
+
+        service.terminate();
+        QVERIFY(service.waitForFinished(10000));
+        QVERIFY(!QFile::exists(media.filePath(QStringLiteral("episode-long.mp4.part.mp4"))));
+        QVERIFY(!QFile::exists(media.filePath(QStringLiteral("episode-long.mp4"))));
+        // No ffmpeg is left writing into the folder.
+        QProcess pgrep;
+        pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), media.path()});
+        QVERIFY(pgrep.waitForFinished(5000));
+        QCOMPARE(pgrep.exitCode(), 1);
+    }
+
     void homeHasFeaturedAndEveryRail()
     {
         Answer home = get("/home");

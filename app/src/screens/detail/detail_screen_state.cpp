@@ -2,6 +2,7 @@
 
 #include "core/localization.h"
 #include "core/navigator.h"
+#include "engine/mpv_library.h"
 #include "providers/auth_provider.h"
 #include "providers/library_provider.h"
 #include "services/catalog_repository.h"
@@ -96,6 +97,8 @@ void DetailScreenState::setFetch(Fetch fetch, FetchRelated related)
 
 void DetailScreenState::open(const MediaItem &item)
 {
+    // A title's page is where videos start: have the player's library ready before play is pressed.
+    preloadMpvLibrary();
     m_item = item;
     m_related.clear();
     retry();
