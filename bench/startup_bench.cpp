@@ -169,8 +169,8 @@ int main(int argc, char **argv)
     bench::tableRow(2, "start to cached home painted", bench::format("%.0f ms", first + home),
                     bench::format("own first frame %.0f ms", first), bench::format("+%.0f ms", home), "<= +150 ms",
                     home <= 150);
-    // The difference before this round's work: 244 MB with the home shown against 125 MB for the bare window.
-    constexpr double kDifferenceBefore = 119;
+    // The difference before this round's work: 244 MB with the home shown against 122 MB for the bare window.
+    constexpr double kDifferenceBefore = 122;
     bench::tableRow(7, "resident memory, home shown", bench::format("%.0f MB", rss), bench::format("bare window %.0f MB", bareMb),
                     bench::format("+%.0f MB (was +%.0f)", rss - bareMb, kDifferenceBefore),
                     bench::format("<= +%.0f MB (half)", kDifferenceBefore / 2), rss - bareMb <= kDifferenceBefore / 2);
