@@ -8,6 +8,7 @@
 #include "core/localization.h"
 #include "core/navigator.h"
 #include "services/catalog_repository.h"
+#include "demo_service.h"
 #include "stats.h"
 
 #include <QElapsedTimer>
@@ -33,23 +34,6 @@ namespace {
 
 constexpr int kRounds = 15;
 
-QString startService(QProcess &service, const QString &dataDir)
-{
-    service.setProgram(QStringLiteral(DEMO_SERVICE_BINARY));
-    service.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dataDir,
-                          QStringLiteral("--no-media"), QStringLiteral("--quiet")});
-    service.start();
-    static const QRegularExpression re(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+/api/v1)"));
-    QByteArray out;
-    for (int i = 0; i < 300 && service.waitForStarted(1000); ++i) {
-        service.waitForReadyRead(100);
-        out += service.readAllStandardOutput();
-        const auto m = re.match(QString::fromUtf8(out));
-        if (m.hasMatch())
-            return m.captured(1);
-    }
-    return {};
-}
 
 template<typename T>
 std::optional<T> run(QCoro::Task<T> task)
@@ -77,7 +61,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     QProcess service;
-    const QString base = startService(service, dir.filePath(QStringLiteral("service")));
+    const QString base = bench::startDemoService(service, dir.filePath(QStringLiteral("service")));
     if (base.isEmpty()) {
         std::fprintf(stderr, "the demo service did not start\n");
         return 1;
@@ -120,7 +104,10 @@ Window {
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     auto *stack = window->findChild<QQuickItem *>(QStringLiteral("stack"));
     auto *card = window->findChild<QQuickItem *>(QStringLiteral("card"));
-    QTest::qWaitForWindowExposed(window);
+    if (!QTest::qWaitForWindowExposed(window)) {
+        std::fprintf(stderr, "the window was never shown\n");
+        return 1;
+    }
     QTest::qWait(1500);   // the poster's picture is in
 
     std::vector<double> full;

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "demo_service.h"
 #include "stats.h"
 
 #include <algorithm>
@@ -83,23 +84,6 @@ Launch launch(const QString &program, QProcessEnvironment env, const QStringList
     return result;
 }
 
-QString startService(QProcess &service, const QString &dataDir)
-{
-    service.setProgram(QStringLiteral(DEMO_SERVICE_BINARY));
-    service.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dataDir,
-                          QStringLiteral("--no-media"), QStringLiteral("--quiet")});
-    service.start();
-    static const QRegularExpression re(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+/api/v1)"));
-    QByteArray out;
-    for (int i = 0; i < 300 && service.waitForStarted(1000); ++i) {
-        service.waitForReadyRead(100);
-        out += service.readAllStandardOutput();
-        const auto m = re.match(QString::fromUtf8(out));
-        if (m.hasMatch())
-            return m.captured(1);
-    }
-    return {};
-}
 
 } // namespace
 
@@ -109,7 +93,7 @@ int main(int argc, char **argv)
     const int runs = qEnvironmentVariableIsSet("LUMORA_BENCH_RUNS") ? std::max(1, qEnvironmentVariableIntValue("LUMORA_BENCH_RUNS")) : 15;
     QTemporaryDir dir;
     QProcess service;
-    const QString base = startService(service, dir.filePath(QStringLiteral("service")));
+    const QString base = bench::startDemoService(service, dir.filePath(QStringLiteral("service")));
     if (base.isEmpty()) {
         std::fprintf(stderr, "startup_bench: the demo service did not start\n");
         return 1;
