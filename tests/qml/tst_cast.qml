@@ -68,6 +68,8 @@ Item {
             // Four fifths of the row on, once the slide has settled.
             tryVerify(() => Math.abs(rail.contentX - (before + rail.width * 0.8)) < 1)
             tryVerify(() => first(row, "castBack").visible)
+            // Its last frames would otherwise undo the scroll back below.
+            tryVerify(() => !row.sliding)
 
             rail.contentX = rail.originX - rail.leftMargin
             waitForRendering(row)

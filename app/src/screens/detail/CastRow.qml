@@ -8,6 +8,8 @@ ColumnLayout {
     objectName: "castRow"
     property var cast: []
     readonly property bool pointerOver: hover.hovered
+    // An arrow's slide is under way.
+    readonly property bool sliding: slide.running
 
     visible: cast.length > 0
     spacing: 12
