@@ -4,7 +4,10 @@
 #include "engine/mpv_video_item.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -56,7 +59,10 @@ private slots:
             QSKIP("needs an X display with OpenGL");
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
+                     // White across the top and black across the bottom: shows which way up the picture lands.
+                     {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                      "testsrc=size=320x240:rate=25,drawbox=x=0:y=0:w=320:h=60:color=white:t=fill,"
+                      "drawbox=x=0:y=180:w=320:h=60:color=black:t=fill",
                       "-t", "6", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
                       m_dir.filePath(QStringLiteral("clip.mp4"))});
         QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
@@ -78,6 +84,14 @@ private slots:
         MpvEngine engine;
         QSignalSpy params(&engine, &MpvEngine::videoParamsChanged);
         MpvVideoItem *item = addSurface(&engine);
+        // Scene content over the picture, as the player's controls are: the renderer's leftover state must not
+        // reach mpv, and the scene is drawn over the video.
+        QQmlEngine qml;
+        QQmlComponent badge(&qml);
+        badge.setData("import QtQuick\nRectangle { x: 10; y: 100; width: 40; height: 40; color: \"red\" }", QUrl());
+        std::unique_ptr<QQuickItem> overlay(qobject_cast<QQuickItem *>(badge.create()));
+        QVERIFY2(overlay, qPrintable(badge.errorString()));
+        overlay->setParentItem(m_window->contentItem());
         QSignalSpy frames(item, &MpvVideoItem::firstFrameRendered);
         auto state = std::make_shared<int>(0);
         openAndPlay(&engine, m_clip, state);
@@ -87,6 +101,16 @@ private slots:
         QTRY_VERIFY(!params.isEmpty());
         QCOMPARE(params.last(), (QVariantList{320, 240}));
         QCOMPARE(engine.mpvProperty(QStringLiteral("current-vo")).toString(), QStringLiteral("libmpv"));
+        // The picture is in the window itself, upright, and fills it.
+        const QImage shot = m_window->grabWindow();
+        QCOMPARE(shot.size(), QSize(320, 240) * m_window->devicePixelRatio());
+        const auto lightness = [&shot](double x, double y) {
+            return shot.pixelColor(int(x * shot.width()), int(y * shot.height())).lightness();
+        };
+        QVERIFY2(lightness(0.5, 0.1) > 220, "top band is not white");
+        QVERIFY2(lightness(0.5, 0.9) < 35, "bottom band is not black");
+        QVERIFY2(lightness(0.05, 0.1) > 220 && lightness(0.95, 0.1) > 220, "picture does not fill the width");
+        QCOMPARE(shot.pixelColor(QPoint(30, 120) * shot.devicePixelRatio()), QColor(Qt::red));
         const qint64 before = engine.currentPositionUs();
         QTRY_VERIFY(engine.currentPositionUs() > before + 500'000);
         engine.dispose();

@@ -1,17 +1,24 @@
-// The video surface: draws an MpvEngine's frames into the scene through mpv's OpenGL render API.
+// The video surface: draws an MpvEngine's frames through mpv's OpenGL render API straight into the window's own
+// framebuffer, after the window is cleared and before the scene is drawn over it. Drawing into a texture of our own
+// and then drawing that texture again would push every pixel twice, which costs a software rasteriser about a third
+// of the player's CPU. The price: the video fills the whole window, so the item must fill it too, and nothing opaque
+// may lie under it in the scene (the player is the top page; the stack hides the pages under it). While the item is
+// hidden or partly transparent (a page fading in or out) the video is not drawn.
 #pragma once
 
 #include "mpv_engine.h"
 
 #include <QPointer>
-#include <QQuickFramebufferObject>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
 namespace lu {
 
-class MpvVideoItem : public QQuickFramebufferObject
+class MpvUnderlayRenderer;
+
+class MpvVideoItem : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -21,8 +28,6 @@ class MpvVideoItem : public QQuickFramebufferObject
 public:
     explicit MpvVideoItem(QQuickItem *parent = nullptr);
     ~MpvVideoItem() override;
-
-    Renderer *createRenderer() const override;
 
     QObject *engine() const;
     void setEngine(QObject *engine);
@@ -37,10 +42,23 @@ signals:
     void firstFrameRendered();
 
 protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void releaseResources() override;
 
 private:
+    void attachWindow(QQuickWindow *window);
+    // Render thread, UI thread blocked.
+    void synchronize();
+    void scheduleFrame();
+
     QPointer<MpvEngine> m_engine;
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_syncConnection;
+    // Made on the render thread at the first synchronisation; handed to a render job that deletes it when the item
+    // leaves its window. Touched only on the render thread or while the UI thread is blocked, or by the UI thread
+    // when it hands it over.
+    MpvUnderlayRenderer *m_renderer = nullptr;
 };
 
 } // namespace lu

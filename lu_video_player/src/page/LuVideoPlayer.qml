@@ -119,12 +119,8 @@ FocusScope {
     StackView.onRemoved: session.teardown()
     Component.onDestruction: session.teardown()
 
-    Rectangle {
-        anchors.fill: parent
-        color: "black"
-    }
-
-    // The surface exists from the start: the engine loads only once its renderer is ready.
+    // The surface exists from the start: the engine loads only once its renderer is ready. It paints under the
+    // scene, black until there is video, so nothing opaque may lie beneath it.
     MpvVideoItem {
         anchors.fill: parent
         engine: session.engine
