@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QResource>
 #include <QTextStream>
 #include <QTimer>
 
@@ -25,6 +26,10 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -44,8 +49,41 @@ void registerFonts()
 {
     QDirIterator it(QStringLiteral(":/Lumora/assets/fonts"), {QStringLiteral("*.ttf"), QStringLiteral("*.otf")},
                     QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        QFontDatabase::addApplicationFont(it.next());
+    while (it.hasNext()) {
+        const QString path = it.next();
+        // Stored uncompressed, a font is used in place: FreeType reads the mapped module, and the pages of weights
+        // never drawn stay on disk.
+        const QResource font(path);
+        if (font.compressionAlgorithm() == QResource::NoCompression && font.data())
+            QFontDatabase::addApplicationFontFromData(
+                QByteArray::fromRawData(reinterpret_cast<const char *>(font.data()), qsizetype(font.size())));
+        else
+            QFontDatabase::addApplicationFont(path);
+    }
+}
+
+// Start-up frees far more than it keeps (answers read, QML compiled, posters decoded on several threads), and
+// glibc keeps freed pages in its arenas. Once the home has been shown and its posters had time to arrive, they go
+// back to the system: a few megabytes for the whole session.
+void releaseStartUpHeap(lu::HomeProvider *home, QQuickWindow *window)
+{
+#ifdef __GLIBC__
+    const auto trimSoon = [window] { QTimer::singleShot(3000, window, [] { malloc_trim(0); }); };
+    if (home->loadState() == lu::LoadState::ready) {
+        trimSoon();
+        return;
+    }
+    auto watch = std::make_shared<QMetaObject::Connection>();
+    *watch = QObject::connect(home, &lu::HomeProvider::changed, window, [home, trimSoon, watch] {
+        if (home->loadState() != lu::LoadState::ready)
+            return;
+        QObject::disconnect(*watch);
+        trimSoon();
+    });
+#else
+    Q_UNUSED(home);
+    Q_UNUSED(window);
+#endif
 }
 
 // Steps 3 to 6 of start-up; each one finished before the next.
@@ -114,6 +152,7 @@ QCoro::Task<> startUp(QQmlApplicationEngine *engine, lu::LumoraApp *root, lu::In
             });
         }
     }
+    releaseStartUpHeap(root->holder<lu::HomeProvider>(), window);
     // A later start of the program hands over its links and asks for the window.
     QObject::connect(channel, &lu::InstanceChannel::activateRequested, window, [window] {
         if (window->windowStates() & Qt::WindowMinimized)
