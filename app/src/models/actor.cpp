@@ -17,7 +17,7 @@ Actor::Actor()
     d = empty;
 }
 
-Actor Actor::fromJson(const json::object &object, const QString &path)
+Actor Actor::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     (void)r.requiredInt("id");
@@ -56,11 +56,11 @@ ActorDetail::ActorDetail(Actor actor, QList<MediaItem> titles)
 {
 }
 
-ActorDetail ActorDetail::fromJson(const json::object &object, const QString &path)
+ActorDetail ActorDetail::fromJson(const json::object &object, const JsonPath &path)
 {
-    Actor actor = Actor::fromJson(requiredObject(object, "actor", path), jsonpath::child(path, "actor"));
+    Actor actor = Actor::fromJson(requiredObject(object, "actor", path), path.child("actor"));
     const json::value *titles = object.if_contains("titles");
-    return ActorDetail(std::move(actor), lenientList<MediaItem>(titles, jsonpath::child(path, "titles")));
+    return ActorDetail(std::move(actor), lenientList<MediaItem>(titles, path.child("titles")));
 }
 
 const Actor &ActorDetail::actor() const { return d->actor; }

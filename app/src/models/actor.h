@@ -21,7 +21,7 @@ class Actor
 
 public:
     Actor();
-    static Actor fromJson(const json::object &object, const QString &path = {});
+    static Actor fromJson(const json::object &object, const JsonPath &path = {});
 
     const QString &name() const;
     const std::optional<QString> &photoUrl() const;
@@ -49,7 +49,7 @@ public:
     ActorDetail();
     ActorDetail(Actor actor, QList<MediaItem> titles);
     // {"actor": required object, "titles": lenient list}
-    static ActorDetail fromJson(const json::object &object, const QString &path = {});
+    static ActorDetail fromJson(const json::object &object, const JsonPath &path = {});
 
     const Actor &actor() const;
     const QList<MediaItem> &titles() const;

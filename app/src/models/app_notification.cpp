@@ -2,7 +2,7 @@
 
 namespace lu {
 
-AppNotification AppNotification::fromJson(const json::object &object, const QString &path)
+AppNotification AppNotification::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     AppNotification n;

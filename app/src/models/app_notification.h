@@ -27,7 +27,7 @@ class AppNotification
 
 public:
     AppNotification() = default;
-    static AppNotification fromJson(const json::object &object, const QString &path = {});
+    static AppNotification fromJson(const json::object &object, const JsonPath &path = {});
 
     qint64 id() const { return m_id; }
     const QString &title() const { return m_title; }

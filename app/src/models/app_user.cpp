@@ -4,7 +4,7 @@
 
 namespace lu {
 
-UserSubscription UserSubscription::fromJson(const json::object &object, const QString &path)
+UserSubscription UserSubscription::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     UserSubscription result;
@@ -28,7 +28,7 @@ QString UserSubscription::endsAtText() const
     return m_endsAt ? slashDate(*m_endsAt) : QString();
 }
 
-AppUser AppUser::fromJson(const json::object &object, const QString &path)
+AppUser AppUser::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     (void)r.requiredInt("id");

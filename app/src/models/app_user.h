@@ -25,7 +25,7 @@ class UserSubscription
 public:
     UserSubscription() = default;
 
-    static UserSubscription fromJson(const json::object &object, const QString &path = {});
+    static UserSubscription fromJson(const json::object &object, const JsonPath &path = {});
 
     bool isActive() const { return m_isActive; }
     const std::optional<QDateTime> &endsAt() const { return m_endsAt; }   // none also for an unreadable date
@@ -58,7 +58,7 @@ public:
     AppUser() = default;
 
     // Reads a "user" object; "id" must be an integer although it is not kept.
-    static AppUser fromJson(const json::object &object, const QString &path = {});
+    static AppUser fromJson(const json::object &object, const JsonPath &path = {});
 
     const QString &name() const { return m_name; }
     const QString &email() const { return m_email; }

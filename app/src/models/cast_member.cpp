@@ -18,7 +18,7 @@ CastMember::CastMember()
     d = empty;
 }
 
-CastMember CastMember::fromJson(const json::object &object, const QString &path)
+CastMember CastMember::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     CastMember result;

@@ -21,7 +21,7 @@ class CastMember
 
 public:
     CastMember();
-    static CastMember fromJson(const json::object &object, const QString &path = {});
+    static CastMember fromJson(const json::object &object, const JsonPath &path = {});
 
     qint64 id() const; // the actor's id, for the actor page
     const QString &name() const;

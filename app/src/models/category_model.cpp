@@ -17,7 +17,7 @@ CategoryModel::CategoryModel()
     d = empty;
 }
 
-CategoryModel CategoryModel::fromJson(const json::object &object, const QString &path)
+CategoryModel CategoryModel::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     (void)r.requiredInt("id");

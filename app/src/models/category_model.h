@@ -20,7 +20,7 @@ class CategoryModel
 
 public:
     CategoryModel();
-    static CategoryModel fromJson(const json::object &object, const QString &path = {});
+    static CategoryModel fromJson(const json::object &object, const JsonPath &path = {});
 
     const QString &name() const;
     const QString &slug() const;

@@ -17,7 +17,7 @@ Comment::Comment()
     d = empty;
 }
 
-Comment Comment::fromJson(const json::object &object, const QString &path)
+Comment Comment::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     (void)r.requiredInt("id");

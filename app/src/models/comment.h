@@ -20,7 +20,7 @@ class Comment
 
 public:
     Comment();
-    static Comment fromJson(const json::object &object, const QString &path = {});
+    static Comment fromJson(const json::object &object, const JsonPath &path = {});
 
     const QString &body() const;
     bool isSpoiler() const;

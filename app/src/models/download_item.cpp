@@ -22,7 +22,7 @@ DownloadItem::DownloadItem(QString key, QString title, std::optional<QString> po
 {
 }
 
-DownloadItem DownloadItem::fromJson(const json::object &object, const QString &path)
+DownloadItem DownloadItem::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     const json::value *key = r.find("key");

@@ -35,7 +35,7 @@ public:
 
     // "key" must be a text; other keys follow the common reading rules, and a "status" that names none of the
     // three states reads as completed.
-    static DownloadItem fromJson(const json::object &object, const QString &path = {});
+    static DownloadItem fromJson(const json::object &object, const JsonPath &path = {});
     json::object toJson() const;
 
     const QString &key() const { return m_key; }

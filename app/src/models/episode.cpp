@@ -24,7 +24,7 @@ Episode::Episode()
     d = empty;
 }
 
-Episode Episode::fromJson(const json::object &object, const QString &path)
+Episode Episode::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     r.checkString("overview");

@@ -28,7 +28,7 @@ class Episode
 
 public:
     Episode();
-    static Episode fromJson(const json::object &object, const QString &path = {});
+    static Episode fromJson(const json::object &object, const JsonPath &path = {});
 
     qint64 id() const;
     qint64 season() const;

@@ -19,7 +19,7 @@ Genre::Genre()
     d = empty;
 }
 
-Genre Genre::fromJson(const json::object &object, const QString &path)
+Genre Genre::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     (void)r.requiredInt("id");

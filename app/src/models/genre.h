@@ -22,7 +22,7 @@ class Genre
 
 public:
     Genre();
-    static Genre fromJson(const json::object &object, const QString &path = {});
+    static Genre fromJson(const json::object &object, const JsonPath &path = {});
 
     const QString &name() const;
     const QString &slug() const;

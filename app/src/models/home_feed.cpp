@@ -15,7 +15,7 @@ ContentRail::ContentRail()
     d = empty;
 }
 
-ContentRail ContentRail::fromJson(const json::object &object, const QString &path)
+ContentRail ContentRail::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     ContentRail result;
@@ -43,7 +43,7 @@ HomeFeed::HomeFeed()
     d = empty;
 }
 
-HomeFeed HomeFeed::fromJson(const json::object &object, const QString &path)
+HomeFeed HomeFeed::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     const json::object *featured = r.objectIfObject("featured");

@@ -21,7 +21,7 @@ class ContentRail
 
 public:
     ContentRail();
-    static ContentRail fromJson(const json::object &object, const QString &path = {});
+    static ContentRail fromJson(const json::object &object, const JsonPath &path = {});
 
     const QString &key() const;   // known keys get a translated title and a fixed place
     const QString &title() const; // the service's title, for unknown keys
@@ -43,7 +43,7 @@ class HomeFeed
 
 public:
     HomeFeed();
-    static HomeFeed fromJson(const json::object &object, const QString &path = {});
+    static HomeFeed fromJson(const json::object &object, const JsonPath &path = {});
 
     const std::optional<MediaItem> &featured() const;
     const QList<ContentRail> &rails() const;

@@ -15,26 +15,22 @@ QString ParseError::message() const
     return m_path.isEmpty() ? m_problem : m_path + QStringLiteral(": ") + m_problem;
 }
 
-namespace jsonpath {
-
-QString child(const QString &path, std::string_view key)
+QString JsonPath::toString() const
 {
-    const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
-    return path.isEmpty() ? name : path + QLatin1Char('.') + name;
+    if (!m_parent)
+        return m_root;
+    const QString parent = m_parent->toString();
+    if (m_index >= 0)
+        return parent + QLatin1Char('[') + QString::number(m_index) + QLatin1Char(']');
+    const QString name = QString::fromUtf8(m_key.data(), qsizetype(m_key.size()));
+    return parent.isEmpty() ? name : parent + QLatin1Char('.') + name;
 }
-
-QString element(const QString &path, qsizetype index)
-{
-    return path + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
-}
-
-} // namespace jsonpath
 
 namespace detail {
 
-void throwExpected(const QString &path, const char *what)
+void throwExpected(const JsonPath &path, const char *what)
 {
-    throw ParseError(path, QStringLiteral("expected ") + QLatin1String(what));
+    throw ParseError(path.toString(), QStringLiteral("expected ") + QLatin1String(what));
 }
 
 } // namespace detail
@@ -48,12 +44,7 @@ QString toQString(const json::string &s)
 
 } // namespace
 
-JsonReader::JsonReader(const json::object &object, QString path) : m_object(object), m_path(std::move(path)) {}
-
-QString JsonReader::childPath(std::string_view key) const
-{
-    return jsonpath::child(m_path, key);
-}
+JsonReader::JsonReader(const json::object &object, const JsonPath &path) : m_object(object), m_path(path) {}
 
 const json::value *JsonReader::find(std::string_view key) const
 {
@@ -63,7 +54,7 @@ const json::value *JsonReader::find(std::string_view key) const
 
 void JsonReader::fail(std::string_view key, const QString &problem) const
 {
-    throw ParseError(childPath(key), problem);
+    throw ParseError(childPath(key).toString(), problem);
 }
 
 qint64 JsonReader::requiredInt(std::string_view key) const
@@ -196,14 +187,14 @@ void JsonReader::checkNumber(std::string_view key) const
     (void)optNumber(key);
 }
 
-const json::object &requiredObject(const json::object &parent, std::string_view key, const QString &parentPath)
+const json::object &requiredObject(const json::object &parent, std::string_view key, const JsonPath &parentPath)
 {
     const json::value *value = parent.if_contains(key);
     if (!value || value->is_null())
-        throw ParseError(jsonpath::child(parentPath, key), QStringLiteral("missing required object"));
+        throw ParseError(parentPath.child(key).toString(), QStringLiteral("missing required object"));
     if (const json::object *object = value->if_object())
         return *object;
-    detail::throwExpected(jsonpath::child(parentPath, key), "object");
+    detail::throwExpected(parentPath.child(key), "object");
 }
 
 } // namespace lu

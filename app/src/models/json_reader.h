@@ -37,21 +37,45 @@ private:
     QByteArray m_what;
 };
 
-namespace jsonpath {
-QString child(const QString &path, std::string_view key);
-QString element(const QString &path, qsizetype index);
-} // namespace jsonpath
+// Where a value sits in an answer ("data[3].genres[0].name"). While records are read it is a chain of links on the
+// stack, spelled out only when a value fails: answers nearly always read cleanly, and building the text of every
+// path up front cost a third of a feed's allocations.
+class JsonPath
+{
+public:
+    JsonPath() = default;
+    JsonPath(QString root) : m_root(std::move(root)) {}
+    JsonPath(const char *root) : m_root(QString::fromUtf8(root)) {}
+
+    // Both point at this path: they are for reading below it while it lives, never to be kept.
+    JsonPath child(std::string_view key) const { return JsonPath(this, key, -1); }
+    JsonPath element(qsizetype index) const { return JsonPath(this, {}, index); }
+
+    QString toString() const;
+
+private:
+    JsonPath(const JsonPath *parent, std::string_view key, qsizetype index)
+        : m_parent(parent), m_key(key), m_index(index)
+    {
+    }
+
+    const JsonPath *m_parent = nullptr;
+    std::string_view m_key;
+    qsizetype m_index = -1;
+    QString m_root;
+};
 
 // Reads the keys of one object. `path` is where the object sits in the answer ("" at the top).
 class JsonReader
 {
 public:
-    JsonReader(const json::object &object, QString path = {});
-    JsonReader(json::object &&, QString = {}) = delete; // keeps a reference: never to a temporary
+    JsonReader(const json::object &object, const JsonPath &path = {});
+    JsonReader(json::object &&, const JsonPath & = {}) = delete; // keeps a reference: never to a temporary
 
     const json::object &object() const { return m_object; }
-    const QString &path() const { return m_path; }
-    QString childPath(std::string_view key) const;
+    const JsonPath &path() const { return m_path; }
+    // Refers to this reader's path: for reading below it while the reader lives.
+    JsonPath childPath(std::string_view key) const { return m_path.child(key); }
 
     // The value under `key`, or nullptr when it is missing or null.
     const json::value *find(std::string_view key) const;
@@ -92,11 +116,11 @@ public:
 
 private:
     const json::object &m_object;
-    QString m_path;
+    JsonPath m_path;
 };
 
 namespace detail {
-[[noreturn]] void throwExpected(const QString &path, const char *what);
+[[noreturn]] void throwExpected(const JsonPath &path, const char *what);
 }
 
 // Text for a request body, in UTF-8.
@@ -107,7 +131,7 @@ inline json::string jsonString(const QString &text)
 }
 
 template<typename T>
-QList<T> strictList(const json::value *value, const QString &path)
+QList<T> strictList(const json::value *value, const JsonPath &path)
 {
     QList<T> result;
     if (!value || value->is_null())
@@ -117,7 +141,7 @@ QList<T> strictList(const json::value *value, const QString &path)
         detail::throwExpected(path, "list");
     result.reserve(qsizetype(array->size()));
     for (std::size_t i = 0; i < array->size(); ++i) {
-        const QString elementPath = jsonpath::element(path, qsizetype(i));
+        const JsonPath elementPath = path.element(qsizetype(i));
         const json::object *element = (*array)[i].if_object();
         if (!element)
             detail::throwExpected(elementPath, "object");
@@ -129,7 +153,7 @@ QList<T> strictList(const json::value *value, const QString &path)
 // Lists of titles in catalogue answers: whatever is not an object is left out, but an object that cannot be
 // read still fails the answer. Paths keep the original index so they point at the element in the answer.
 template<typename T>
-QList<T> lenientList(const json::value *value, const QString &path)
+QList<T> lenientList(const json::value *value, const JsonPath &path)
 {
     QList<T> result;
     const json::array *array = value ? value->if_array() : nullptr;
@@ -138,12 +162,12 @@ QList<T> lenientList(const json::value *value, const QString &path)
     result.reserve(qsizetype(array->size()));
     for (std::size_t i = 0; i < array->size(); ++i) {
         if (const json::object *element = (*array)[i].if_object())
-            result.append(T::fromJson(*element, jsonpath::element(path, qsizetype(i))));
+            result.append(T::fromJson(*element, path.element(qsizetype(i))));
     }
     return result;
 }
 
-const json::object &requiredObject(const json::object &parent, std::string_view key, const QString &parentPath);
+const json::object &requiredObject(const json::object &parent, std::string_view key, const JsonPath &parentPath);
 
 // The QML side of records: an absent member is an invalid QVariant (undefined in QML), lists are lists of gadgets.
 template<typename T>

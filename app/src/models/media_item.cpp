@@ -37,7 +37,7 @@ MediaItem::MediaItem()
     d = empty;
 }
 
-MediaItem MediaItem::fromJson(const json::object &object, const QString &path)
+MediaItem MediaItem::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     const json::object *progress = r.objectIfObject("progress");

@@ -55,7 +55,7 @@ public:
     Q_ENUM(MediaType)
 
     MediaItem();
-    static MediaItem fromJson(const json::object &object, const QString &path = {});
+    static MediaItem fromJson(const json::object &object, const JsonPath &path = {});
 
     qint64 id() const;
     MediaType type() const;

@@ -17,7 +17,7 @@ std::optional<QDateTime> isoDate(const JsonReader &r, std::string_view key)
 
 } // namespace
 
-PaymentTransaction PaymentTransaction::fromJson(const json::object &object, const QString &path)
+PaymentTransaction PaymentTransaction::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     (void)r.requiredInt("id");

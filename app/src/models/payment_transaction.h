@@ -27,7 +27,7 @@ class PaymentTransaction
 
 public:
     PaymentTransaction() = default;
-    static PaymentTransaction fromJson(const json::object &object, const QString &path = {});
+    static PaymentTransaction fromJson(const json::object &object, const JsonPath &path = {});
 
     qint64 amount() const { return m_amount; }
     const QString &currency() const { return m_currency; }

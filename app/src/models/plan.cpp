@@ -6,7 +6,7 @@
 
 namespace lu {
 
-Plan Plan::fromJson(const json::object &object, const QString &path)
+Plan Plan::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     (void)r.requiredInt("id");

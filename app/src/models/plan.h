@@ -27,7 +27,7 @@ class Plan
 
 public:
     Plan() = default;
-    static Plan fromJson(const json::object &object, const QString &path = {});
+    static Plan fromJson(const json::object &object, const JsonPath &path = {});
 
     const QString &name() const { return m_name; }
     const QString &slug() const { return m_slug; }

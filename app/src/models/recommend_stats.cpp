@@ -2,7 +2,7 @@
 
 namespace lu {
 
-RecommendStats RecommendStats::fromJson(const json::object &object, const QString &path)
+RecommendStats RecommendStats::fromJson(const json::object &object, const JsonPath &path)
 {
     // The service may send averages such as 66.7; the client shows whole numbers.
     const JsonReader r(object, path);

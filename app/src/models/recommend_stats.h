@@ -24,7 +24,7 @@ public:
     {
     }
 
-    static RecommendStats fromJson(const json::object &object, const QString &path = {});
+    static RecommendStats fromJson(const json::object &object, const JsonPath &path = {});
 
     qint64 total() const { return m_total; }
     qint64 likes() const { return m_likes; }

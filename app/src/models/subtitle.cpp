@@ -18,7 +18,7 @@ Subtitle::Subtitle()
     d = empty;
 }
 
-Subtitle Subtitle::fromJson(const json::object &object, const QString &path)
+Subtitle Subtitle::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     Subtitle result;

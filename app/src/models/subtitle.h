@@ -21,7 +21,7 @@ class Subtitle
 
 public:
     Subtitle();
-    static Subtitle fromJson(const json::object &object, const QString &path = {});
+    static Subtitle fromJson(const json::object &object, const JsonPath &path = {});
 
     const QString &language() const;
     const QString &label() const;

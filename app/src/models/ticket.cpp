@@ -2,7 +2,7 @@
 
 namespace lu {
 
-TicketMessage TicketMessage::fromJson(const json::object &object, const QString &path)
+TicketMessage TicketMessage::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     (void)r.requiredInt("id");
@@ -13,7 +13,7 @@ TicketMessage TicketMessage::fromJson(const json::object &object, const QString 
     return m;
 }
 
-Ticket Ticket::fromJson(const json::object &object, const QString &path)
+Ticket Ticket::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     Ticket t;

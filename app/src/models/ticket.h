@@ -23,7 +23,7 @@ class TicketMessage
 
 public:
     TicketMessage() = default;
-    static TicketMessage fromJson(const json::object &object, const QString &path = {});
+    static TicketMessage fromJson(const json::object &object, const JsonPath &path = {});
 
     const QString &sender() const { return m_sender; }
     const QString &body() const { return m_body; }
@@ -51,7 +51,7 @@ class Ticket
 
 public:
     Ticket() = default;
-    static Ticket fromJson(const json::object &object, const QString &path = {});
+    static Ticket fromJson(const json::object &object, const JsonPath &path = {});
 
     qint64 id() const { return m_id; }
     const QString &subject() const { return m_subject; }

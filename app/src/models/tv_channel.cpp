@@ -17,7 +17,7 @@ TvChannel::TvChannel()
     d = empty;
 }
 
-TvChannel TvChannel::fromJson(const json::object &object, const QString &path)
+TvChannel TvChannel::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     (void)r.requiredInt("id");

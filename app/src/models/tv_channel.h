@@ -20,7 +20,7 @@ class TvChannel
 
 public:
     TvChannel();
-    static TvChannel fromJson(const json::object &object, const QString &path = {});
+    static TvChannel fromJson(const json::object &object, const JsonPath &path = {});
 
     const QString &name() const;
     const std::optional<QString> &logoUrl() const;

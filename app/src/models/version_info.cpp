@@ -44,7 +44,7 @@ QString VersionInfo::runningPlatform()
 #endif
 }
 
-VersionInfo VersionInfo::fromJson(const json::object &object, const QString &path)
+VersionInfo VersionInfo::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     VersionInfo info;

@@ -20,7 +20,7 @@ public:
     static QString runningPlatform();
 
     VersionInfo() = default;
-    static VersionInfo fromJson(const json::object &object, const QString &path = {});
+    static VersionInfo fromJson(const json::object &object, const JsonPath &path = {});
 
     const QString &latestVersion() const { return m_latestVersion; }
     bool forceUpdate() const { return m_forceUpdate; }

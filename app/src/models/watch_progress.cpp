@@ -2,7 +2,7 @@
 
 namespace lu {
 
-WatchProgress WatchProgress::fromJson(const json::object &object, const QString &path)
+WatchProgress WatchProgress::fromJson(const json::object &object, const JsonPath &path)
 {
     const JsonReader r(object, path);
     r.checkNumber("episode_id");

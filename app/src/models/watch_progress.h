@@ -23,7 +23,7 @@ public:
     {
     }
 
-    static WatchProgress fromJson(const json::object &object, const QString &path = {});
+    static WatchProgress fromJson(const json::object &object, const JsonPath &path = {});
 
     qint64 position() const { return m_position; } // seconds from the start
     qint64 duration() const { return m_duration; } // seconds; 0 when not reported
