@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #ifdef __GLIBC__
@@ -62,28 +63,20 @@ void registerFonts()
     }
 }
 
-// Start-up frees far more than it keeps (answers read, QML compiled, posters decoded on several threads), and
-// glibc keeps freed pages in its arenas. Once the home has been shown and its posters had time to arrive, they go
-// back to the system: a few megabytes for the whole session.
-void releaseStartUpHeap(lu::HomeProvider *home, QQuickWindow *window)
+// Runs `then` once the home feed is first ready (from the offline copy or the service), or now if it already is.
+void whenHomeReady(lu::HomeProvider *home, QObject *context, std::function<void()> then)
 {
-#ifdef __GLIBC__
-    const auto trimSoon = [window] { QTimer::singleShot(3000, window, [] { malloc_trim(0); }); };
     if (home->loadState() == lu::LoadState::ready) {
-        trimSoon();
+        then();
         return;
     }
     auto watch = std::make_shared<QMetaObject::Connection>();
-    *watch = QObject::connect(home, &lu::HomeProvider::changed, window, [home, trimSoon, watch] {
+    *watch = QObject::connect(home, &lu::HomeProvider::changed, context, [home, then = std::move(then), watch] {
         if (home->loadState() != lu::LoadState::ready)
             return;
         QObject::disconnect(*watch);
-        trimSoon();
+        then();
     });
-#else
-    Q_UNUSED(home);
-    Q_UNUSED(window);
-#endif
 }
 
 // Steps 3 to 6 of start-up; each one finished before the next.
@@ -133,26 +126,20 @@ QCoro::Task<> startUp(QQmlApplicationEngine *engine, lu::LumoraApp *root, lu::In
     }
     // The first frame that shows the home feed, whether from the offline copy or the service.
     if (markFirstFrame) {
-        auto *home = root->holder<lu::HomeProvider>();
-        const auto markWhenPainted = [window] {
+        whenHomeReady(root->holder<lu::HomeProvider>(), window, [window] {
             QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
                 std::fputs("home-painted\n", stdout);
                 std::fflush(stdout);
             }, Qt::SingleShotConnection);
-        };
-        if ((home->loadState() == lu::LoadState::ready)) {
-            markWhenPainted();
-        } else {
-            auto watch = std::make_shared<QMetaObject::Connection>();
-            *watch = QObject::connect(home, &lu::HomeProvider::changed, window, [home, markWhenPainted, watch] {
-                if (!(home->loadState() == lu::LoadState::ready))
-                    return;
-                QObject::disconnect(*watch);
-                markWhenPainted();
-            });
-        }
+        });
     }
-    releaseStartUpHeap(root->holder<lu::HomeProvider>(), window);
+#ifdef __GLIBC__
+    // Start-up frees far more than it keeps (answers read, QML compiled, posters decoded on several threads), and
+    // glibc keeps freed pages in its arenas. Once the home has been shown and its posters had time to arrive, they
+    // go back to the system: a few megabytes for the whole session.
+    whenHomeReady(root->holder<lu::HomeProvider>(), window,
+                  [window] { QTimer::singleShot(3000, window, [] { malloc_trim(0); }); });
+#endif
     // A later start of the program hands over its links and asks for the window.
     QObject::connect(channel, &lu::InstanceChannel::activateRequested, window, [window] {
         if (window->windowStates() & Qt::WindowMinimized)

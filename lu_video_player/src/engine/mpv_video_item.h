@@ -1,9 +1,9 @@
 // The video surface: draws an MpvEngine's frames through mpv's OpenGL render API straight into the window's own
 // framebuffer, after the window is cleared and before the scene is drawn over it. Drawing into a texture of our own
-// and then drawing that texture again would push every pixel twice, which costs a software rasteriser about a third
-// of the player's CPU. The price: the video fills the whole window, so the item must fill it too, and nothing opaque
-// may lie under it in the scene (the player is the top page; the stack hides the pages under it). While the item is
-// hidden or partly transparent (a page fading in or out) the video is not drawn.
+// and then drawing that texture again would push every pixel twice, which costs a software rasteriser a fifth to a
+// third of the player's CPU. The price: the video fills the whole window, so the item must fill it too, and nothing
+// opaque may lie under it in the scene (the player is the top page; the stack hides the pages under it). While the
+// item is hidden or partly transparent (a page fading in or out) the video is not drawn.
 #pragma once
 
 #include "mpv_engine.h"
