@@ -8,6 +8,7 @@
 #include "core/deep_links.h"
 #include "core/image_cache.h"
 #include "core/localization.h"
+#include "core/scene_graph_memory.h"
 #include "providers/home_provider.h"
 #include "services/push_service.h"
 
@@ -175,6 +176,7 @@ extern "C" Q_DECL_EXPORT int lumora_app_run(const LumoraProject *project)
 
     // 1. The toolkit, rendering through OpenGL so that the video surface can share the scene's context.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    lu::configureSceneGraphMemory();
     int argc = project->argc;
     auto argv = std::make_unique<char *[]>(size_t(argc) + 1);
     for (int i = 0; i < argc; ++i)
