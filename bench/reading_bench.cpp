@@ -15,6 +15,7 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -172,12 +173,20 @@ void pageQJsonDocument(benchmark::State &state)
     });
 }
 
-BENCHMARK(homeIntoRecords)->Unit(benchmark::kMicrosecond);
-BENCHMARK(homeQJsonDocument)->Unit(benchmark::kMicrosecond);
-BENCHMARK(pageIntoRecords)->Unit(benchmark::kMicrosecond);
-BENCHMARK(pageQJsonDocument)->Unit(benchmark::kMicrosecond);
+// The least of a row's runs: the one the rest of the machine disturbed least. Its speed moves by a quarter from one
+// moment to the next here, so a mean or a median compares moments as much as readers.
+double least(const std::vector<double> &values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
 
-// Keeps each row's processor time per reading (the machine may be busy with other work) for the ratios printed at the end.
+BENCHMARK(homeIntoRecords)->Unit(benchmark::kMicrosecond)->ComputeStatistics("least", least);
+BENCHMARK(homeQJsonDocument)->Unit(benchmark::kMicrosecond)->ComputeStatistics("least", least);
+BENCHMARK(pageIntoRecords)->Unit(benchmark::kMicrosecond)->ComputeStatistics("least", least);
+BENCHMARK(pageQJsonDocument)->Unit(benchmark::kMicrosecond)->ComputeStatistics("least", least);
+
+// Keeps each row's least processor time per reading (the machine may be busy with other work) for the ratios
+// printed at the end.
 class Collector : public benchmark::ConsoleReporter
 {
 public:
@@ -186,9 +195,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs)
         {
-            g_nsPerRead[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "least")
+                continue;
+            g_nsPerRead[r.run_name.function_name] = r.GetAdjustedCPUTime();
             if (const auto it = r.counters.find("allocs/read"); it != r.counters.end())
-                g_allocsPerRead[r.benchmark_name()] = it->second.value;
+                g_allocsPerRead[r.run_name.function_name] = it->second.value;
         }
     }
 };
@@ -197,7 +208,17 @@ public:
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // Each row runs fifteen times, the rows' runs shuffled together, so that a busy moment of the machine does not
+    // land on one side of a comparison; flags given on the command line come later and win.
+    std::vector<char *> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=15";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+    char minTime[] = "--benchmark_min_time=0.2";
+    args.insert(args.begin() + 1, {repetitions, interleaving, aggregatesOnly, minTime});
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     // The feed has the size the issue names: check it once rather than trust the generator.
     const lu::HomeFeed feed = lu::HomeFeed::fromJson(parsed(homeBytes()));
     std::printf("home feed: %lld rails, %lld bytes; page: %lld bytes\n", static_cast<long long>(feed.rails().size()),

@@ -48,8 +48,16 @@ JsonReader::JsonReader(const json::object &object, const JsonPath &path) : m_obj
 
 const json::value *JsonReader::find(std::string_view key) const
 {
-    const json::value *value = m_object.if_contains(key);
-    return value && !value->is_null() ? value : nullptr;
+    const json::key_value_pair *entry = nullptr;
+    if (m_next < m_object.size() && m_object.begin()[m_next].key() == key) {
+        entry = m_object.begin() + m_next;
+    } else if (const auto it = m_object.find(key); it != m_object.end()) {
+        entry = &*it;
+    }
+    if (!entry)
+        return nullptr;
+    m_next = std::size_t(entry - m_object.begin()) + 1;
+    return entry->value().is_null() ? nullptr : &entry->value();
 }
 
 void JsonReader::fail(std::string_view key, const QString &problem) const

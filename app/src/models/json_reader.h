@@ -117,6 +117,9 @@ public:
 private:
     const json::object &m_object;
     JsonPath m_path;
+    // Where the next key is looked for first: records read their keys mostly in the order the service writes
+    // them, and a search through the whole object for each key was the largest cost of reading a feed.
+    mutable std::size_t m_next = 0;
 };
 
 namespace detail {
