@@ -195,11 +195,16 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs)
         {
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "least")
+            // The "least" row, or a single run when the command line asked for no repetitions.
+            const bool least = r.run_type == Run::RT_Aggregate && r.aggregate_name == "least";
+            if (!least && r.run_type != Run::RT_Iteration)
                 continue;
-            g_nsPerRead[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            const std::string &name = r.run_name.function_name;
+            if (!least && g_nsPerRead.count(name) && g_nsPerRead[name] <= r.GetAdjustedCPUTime())
+                continue;
+            g_nsPerRead[name] = r.GetAdjustedCPUTime();
             if (const auto it = r.counters.find("allocs/read"); it != r.counters.end())
-                g_allocsPerRead[r.run_name.function_name] = it->second.value;
+                g_allocsPerRead[name] = it->second.value;
         }
     }
 };

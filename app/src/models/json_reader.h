@@ -118,7 +118,7 @@ private:
     const json::object &m_object;
     JsonPath m_path;
     // Where the next key is looked for first: records read their keys mostly in the order the service writes
-    // them, and a search through the whole object for each key was the largest cost of reading a feed.
+    // them, and looking each key up in the object was the largest single cost of reading a feed.
     mutable std::size_t m_next = 0;
 };
 
