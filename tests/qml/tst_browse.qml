@@ -43,10 +43,10 @@ Item {
 
         function test_tileOpensItsTitles_data() {
             return [
-                { tag: "genres", screen: genres, tile: "genreTile", names: ["Drama", "Comedy"], kind: "genre",
-                  slug: "comedy", pick: 1 },
-                { tag: "categories", screen: categories, tile: "categoryTile", names: ["Classics"], kind: "category",
-                  slug: "classics", pick: 0 }
+                { tag: "genres", screen: genres, view: "genreGrid", tile: "genreTile", names: ["Drama", "Comedy"],
+                  kind: "genre", slug: "comedy", pick: 1 },
+                { tag: "categories", screen: categories, view: "categoryList", tile: "categoryTile", names: ["Classics"],
+                  kind: "category", slug: "classics", pick: 0 }
             ]
         }
         function test_tileOpensItsTitles(data) {
@@ -55,9 +55,12 @@ Item {
             tryVerify(() => findAll(page, data.tile, []).length === data.names.length)
             const tiles = findAll(page, data.tile, []).sort((a, b) => a.y - b.y || a.x - b.x)
             compare(tiles.map((t) => (t.genre || t.category).name), data.names)
+            // A view's new delegate takes no input until the view has laid it out.
+            waitForItemPolished(findAll(page, data.view, [])[0])
             waitForRendering(page)
             mouseClick(tiles[data.pick])
-            tryVerify(() => nav.depth === 2 && !nav.busy)
+            tryVerify(() => nav.depth === 2, 5000, "the tile opens a page")
+            tryVerify(() => !nav.busy, 5000, "the page finishes coming in")
             const results = nav.currentItem
             compare(results.objectName, "browseResultsScreen")
             compare(results.kind, data.kind)

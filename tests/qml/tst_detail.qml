@@ -74,7 +74,8 @@ Item {
             tryVerify(() => findChild(page, "season_3") !== null)
             // Seasons ascending; an episode without a season is in season 1; the first season alone is open.
             const s1 = findChild(page, "season_1"), s2 = findChild(page, "season_2"), s3 = findChild(page, "season_3")
-            verify(s1.y < s2.y && s2.y < s3.y)
+            // Positions come with the next layout pass.
+            tryVerify(() => s1.y < s2.y && s2.y < s3.y)
             compare(findChild(s1, "episodeCount").text, "3")
             verify(s1.open && !s2.open && !s3.open)
             // Within a season, by episode number.

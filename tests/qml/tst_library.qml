@@ -76,7 +76,8 @@ Item {
             tryVerify(() => LibraryProvider.loaded)
             verify(findChild(rails, "continueRail").visible)
             verify(findChild(rails, "favoritesRail").visible)
-            verify(rails.height > 0)
+            // A column takes its height when it is next laid out, before the next frame.
+            tryVerify(() => rails.height > 0)
             // Two titles: the section offers the whole list.
             verify(section.visible)
             verify(findChild(section, "seeAllWatching").visible)
