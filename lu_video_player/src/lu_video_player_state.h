@@ -42,6 +42,7 @@ class LuVideoPlayerState : public QObject
     // Transport.
     Q_PROPERTY(bool ready READ ready NOTIFY transportChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY transportChanged)
+    Q_PROPERTY(bool preparing READ preparing NOTIFY transportChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY transportChanged)
     Q_PROPERTY(bool buffering READ buffering NOTIFY transportChanged)
     Q_PROPERTY(qint64 duration READ duration NOTIFY transportChanged)
@@ -77,6 +78,9 @@ public:
     ~LuVideoPlayerState() override;
 
     void setSubtitles(QList<LuSubtitle> subtitles);
+
+    // How a failed source is asked whether it is being prepared (tests script it).
+    void setPreparingProbe(PlaybackSession::PreparingProbe probe) { m_session->setPreparingProbe(std::move(probe)); }
 
     // Page lifetime.
     Q_INVOKABLE void start();
@@ -121,6 +125,7 @@ public:
 
     bool ready() const { return m_session->ready(); }
     bool hasError() const { return m_session->hasError(); }
+    bool preparing() const { return m_session->preparing(); }
     bool playing() const { return m_session->playing(); }
     bool buffering() const { return m_session->buffering(); }
     bool boosting() const { return m_session->boosting(); }

@@ -14,6 +14,7 @@
 #include "killed_writer.h"
 #include "request_json.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -444,10 +445,19 @@ private slots:
         await(provider.load());
         QSignalSpy changed(&provider, &LibraryProvider::changed);
 
-        m_service->once("GET", api("/me/continue-watching"), FakeResponse::json("{}", 500));
-        await(provider.refreshContinueWatching());
-        m_service->once("GET", api("/me/continue-watching"), FakeResponse::json("{\"data\":7}"));
-        await(provider.refreshContinueWatching());
+        // Every refresh ends, a failed one with its reason, and the next pull asks again.
+        for (const FakeResponse &bad : {FakeResponse::json("{}", 500), FakeResponse::json("{\"data\":7}")}) {
+            m_service->once("GET", api("/me/continue-watching"), bad);
+            auto refreshing = provider.refreshContinueWatching();
+            QVERIFY(provider.refreshing());
+            await(std::move(refreshing));
+            QVERIFY(!provider.refreshing());
+            QVERIFY(!provider.refreshError().isEmpty());
+        }
+        const QList<FakeRequest> sent = m_service->requests();
+        QCOMPARE(std::count_if(sent.cbegin(), sent.cend(),
+                               [](const FakeRequest &r) { return r.path.endsWith("/me/continue-watching"); }),
+                 3);
         QCOMPARE(keysOf(provider.continueWatchingItems()), (QStringList{"movie:1", "movie:2"}));
         QCOMPARE(changed.count(), 0);
 
@@ -455,6 +465,8 @@ private slots:
         await(provider.refreshContinueWatching());
         QCOMPARE(keysOf(provider.continueWatchingItems()), (QStringList{"movie:2", "series:4"}));
         QCOMPARE(changed.count(), 1);
+        QVERIFY(!provider.refreshing());
+        QVERIFY(provider.refreshError().isEmpty());
     }
 
     // Watched marks belong to the device: signing out keeps them, and the next user sees them too.

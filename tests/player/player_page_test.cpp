@@ -24,6 +24,8 @@ class PlayerFixture : public QObject
     Q_PROPERTY(QString missingUrl MEMBER missingUrl CONSTANT)
     Q_PROPERTY(QString subtitleUrl MEMBER subtitleUrl CONSTANT)
     Q_PROPERTY(QString liveUrl MEMBER liveUrl CONSTANT)
+    Q_PROPERTY(QString preparingUrl MEMBER preparingUrl CONSTANT)
+    Q_PROPERTY(QString neverReadyUrl MEMBER neverReadyUrl CONSTANT)
     Q_PROPERTY(QString screenshotDir MEMBER screenshotDir CONSTANT)
 
 public:
@@ -32,6 +34,8 @@ public:
     QString missingUrl;
     QString subtitleUrl;
     QString liveUrl;
+    QString preparingUrl;
+    QString neverReadyUrl;
     QString screenshotDir = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
 };
 
@@ -60,6 +64,21 @@ public slots:
         m_fixture->subtitleUrl = m_fixture->service.url(QStringLiteral("/subs/en.vtt")).toString();
         makeLiveChannel();
         m_fixture->missingUrl = m_fixture->service.url(QStringLiteral("/media/missing.mp4")).toString();
+        // A video the service is still making: "come back in a second" to the player's first two tries (and to
+        // the look it takes after each), then the clip. Another that is never ready.
+        const FakeResponse notYet = FakeResponse::json(R"({"message":"This video is still being prepared."})", 503)
+                                        .withHeader("Retry-After", "1");
+        for (int i = 0; i < 4; ++i)
+            m_fixture->service.once("GET", QStringLiteral("/media/preparing.mp4"), notYet);
+        QFile clip(m_fixture->clipPath);
+        if (!clip.open(QIODevice::ReadOnly))
+            qFatal("cannot read the clip");
+        FakeResponse whole = FakeResponse::empty(200).withHeader("Content-Type", "video/mp4");
+        whole.body = clip.readAll();
+        m_fixture->service.on("GET", QStringLiteral("/media/preparing.mp4"), whole);
+        m_fixture->preparingUrl = m_fixture->service.url(QStringLiteral("/media/preparing.mp4")).toString();
+        m_fixture->service.on("GET", QStringLiteral("/media/never-ready.mp4"), notYet);
+        m_fixture->neverReadyUrl = m_fixture->service.url(QStringLiteral("/media/never-ready.mp4")).toString();
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture);
     }
     void cleanupTestCase() { delete m_fixture; }

@@ -2,6 +2,7 @@
 // the start position, errors and retry, the controls' operations and the keyboard.
 #include "lu_video_player_state.h"
 #include "scripted_engine.h"
+#include "session/source_probe.h"
 #include "utils/player_log.h"
 #include "virtual_player_clock.h"
 
@@ -43,6 +44,8 @@ std::unique_ptr<Session> started(const std::function<void(LuVideoPlayerState &)>
             return raw->engine;
         },
         s->clock);
+    // No source here is being prepared unless a test says so; the default would ask the network.
+    s->state->setPreparingProbe([](QUrl) -> QCoro::Task<std::optional<int>> { co_return std::nullopt; });
     s->state->setProperty("source", QStringLiteral("https://media.example/film.mp4"));
     s->state->setProperty("reportsProgress", true);
     if (inputs)
@@ -206,6 +209,94 @@ private slots:
         QCOMPARE(engine->count("open"), 2);
         s->clock->advance(500);
         QCOMPARE(engine->matching("seek"), QStringList({"seek 20000000"}));
+    }
+
+    // A source that says it is being prepared is opened again after the wait it asks for (kept within bounds),
+    // showing as loading meanwhile; after the last try the error stands, and a retry by hand starts afresh.
+    void aSourceBeingPreparedIsTriedAgain()
+    {
+        ScriptedEngine *engine = nullptr;
+        int asked = 0;
+        std::optional<int> answer = 0;
+        auto s = started({}, [&engine](ScriptedEngine &e) {
+            e.failOpen = true;
+            engine = &e;
+        });
+        s->state->setPreparingProbe([&](QUrl) -> QCoro::Task<std::optional<int>> {
+            ++asked;
+            co_return answer;
+        });
+        // "Now" still waits a second; "in an hour" waits ten.
+        s->state->retry();
+        QCOMPARE(asked, 1);
+        QVERIFY(s->state->preparing());
+        QVERIFY(!s->state->hasError());
+        s->clock->advance(PlaybackSession::kPreparingMinWaitMs - 1);
+        QCOMPARE(engine->count("open"), 2);
+        answer = 3600;
+        s->clock->advance(1);
+        QCOMPARE(engine->count("open"), 3);
+        QVERIFY(s->state->preparing());
+        s->clock->advance(PlaybackSession::kPreparingMaxWaitMs - 1);
+        QCOMPARE(engine->count("open"), 3);
+        s->clock->advance(1);
+        QCOMPARE(engine->count("open"), 4);
+        s->clock->advance(PlaybackSession::kPreparingMaxWaitMs);
+        QCOMPARE(engine->count("open"), 5);
+        QCOMPARE(asked, PlaybackSession::kPreparingRetries);
+        QVERIFY(!s->state->preparing());
+        QVERIFY(s->state->hasError());
+        s->clock->advance(60000);
+        QCOMPARE(engine->count("open"), 5);
+
+        // Ready at last: a retry by hand waits again if it must, and plays.
+        answer = 1;
+        s->state->retry();
+        QVERIFY(s->state->preparing());
+        engine->failOpen = false;
+        s->clock->advance(1000);
+        QVERIFY(s->state->ready());
+        QVERIFY(!s->state->preparing());
+        QVERIFY(!s->state->hasError());
+    }
+
+    // Retry-After in either of its forms; anything else means no wait was asked for.
+    void retryAfterForms_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("seconds"); // -1: none
+        QTest::newRow("seconds") << QByteArray("30") << 30;
+        QTest::newRow("padded") << QByteArray(" 5 ") << 5;
+        QTest::newRow("zero") << QByteArray("0") << 0;
+        QTest::newRow("a day at most") << QByteArray("99999999999") << 24 * 3600;
+        QTest::newRow("date") << QByteArray("Thu, 17 Dec 2026 12:00:45 GMT") << 45;
+        QTest::newRow("date passed") << QByteArray("Thu, 17 Dec 2026 11:00:00 GMT") << 0;
+        QTest::newRow("negative") << QByteArray("-5") << -1;
+        QTest::newRow("fraction") << QByteArray("1.5") << -1;
+        QTest::newRow("words") << QByteArray("soon") << -1;
+        QTest::newRow("empty") << QByteArray() << -1;
+    }
+    void retryAfterForms()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, seconds);
+        const QDateTime now(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC);
+        const std::optional<int> got = lu::retryAfterSeconds(value, now);
+        QCOMPARE(got.value_or(-1), seconds);
+    }
+
+    // Any other failure, or a source that does not answer, shows the error at once.
+    void anOrdinaryFailureIsNotWaitedFor()
+    {
+        ScriptedEngine *engine = nullptr;
+        auto s = started({}, [&engine](ScriptedEngine &e) {
+            e.failOpen = true;
+            engine = &e;
+        });
+        QVERIFY(s->state->hasError());
+        QVERIFY(!s->state->preparing());
+        s->clock->advance(60000);
+        QCOMPARE(engine->count("open"), 1);
     }
 
     void engineErrorAfterOpenKeepsReporting()

@@ -90,6 +90,11 @@ public:
                 query = r.query.toString(QUrl::FullyDecoded);
         return query;
     }
+    // Signs in through the service's sign-in answer, as the sign-in page does; AuthProvider.signOut() undoes it.
+    Q_INVOKABLE void signIn(const QString &email) const
+    {
+        lu::holder<lu::AuthProvider>()->login(email, QStringLiteral("password1"));
+    }
     // Asks the service for the signed-in account again, as any page might.
     Q_INVOKABLE void refreshUser() const { lu::holder<lu::AuthProvider>()->refreshUser(); }
     // The library's lists from the service, and forgetting them, as the shell does on sign-in and sign-out.

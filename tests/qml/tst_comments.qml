@@ -95,6 +95,31 @@ Item {
             tryVerify(() => Math.abs(spoiler.height - (bodyTop + body.height + 8)) < 2)
         }
 
+        // Posting adds a tile on top; the tiles already there keep their state, so a revealed spoiler stays shown.
+        function test_aNewCommentKeepsTheOthersAsTheyAre() {
+            fixture.signIn("reader@example.com")
+            tryVerify(() => AuthProvider.isAuthenticated)
+            const section = openComments()
+            const before = findAll(section, "commentTile", [])
+            const spoiler = before[1]
+            mouseClick(first(spoiler, "spoilerVeil"))
+            tryVerify(() => first(spoiler, "commentBody") !== undefined)
+
+            fixture.answerOnce("POST", "/api/v1/comments", 201,
+                               '{"data":{"id":9,"body":"just now","is_spoiler":false,"user":{"name":"Sara"}}}')
+            section.composer.text = "just now"
+            mouseClick(first(section, "sendComment"))
+            tryVerify(() => findAll(section, "commentTile", []).length === 5)
+            const after = findAll(section, "commentTile", [])
+            compare(first(after[0], "commentBody").text, "just now")
+            verify(after.indexOf(spoiler) >= 0, "the revealed tile was rebuilt")
+            verify(spoiler.revealed)
+            verify(first(spoiler, "commentBody") !== undefined)
+            compare(first(spoiler, "spoilerVeil"), undefined)
+            AuthProvider.signOut()
+            tryVerify(() => !AuthProvider.isAuthenticated)
+        }
+
         // One line grows the box to four; more scroll inside it. Ctrl+Enter sends, which a visitor cannot.
         function test_composerGrowsThenScrollsAndCtrlEnterSends() {
             const section = openComments()

@@ -86,6 +86,39 @@ Item {
             verify(!shell.updateDialog.visible)
         }
 
+        // How much of an icon is painted in its tint: a filled glyph covers far more than its outline.
+        function inkOf(icon) {
+            const image = grabImage(root)
+            const at = icon.mapToItem(root, 0, 0)
+            const tint = icon.styleColor
+            let ink = 0
+            for (let x = Math.floor(at.x); x < at.x + icon.width; ++x) {
+                for (let y = Math.floor(at.y); y < at.y + icon.height; ++y) {
+                    const c = image.pixel(x, y)
+                    if (Math.abs(c.r - tint.r) + Math.abs(c.g - tint.g) + Math.abs(c.b - tint.b) < 0.25)
+                        ++ink
+                }
+            }
+            return ink
+        }
+
+        // The selected tab's icon is filled, the others outlined (the grid and the magnifier are strokes in both).
+        function test_tabIconsFilledOnlyWhenSelected() {
+            const iconOf = (name) => findChild(findChild(shell, name), "tabIcon")
+            for (const name of ["tab_home", "tab_person", "tab_theater_comedy"]) {
+                const index = ["tab_home", "tab_grid_view", "tab_theater_comedy", "tab_search", "tab_person"].indexOf(name)
+                shell.index = index
+                waitForRendering(shell)
+                const filled = inkOf(iconOf(name))
+                shell.index = index === 0 ? 3 : 0
+                waitForRendering(shell)
+                const outlined = inkOf(iconOf(name))
+                verify(outlined > 0, name + " drew nothing when not selected")
+                verify(filled > outlined * 1.5, name + ": filled " + filled + " against outlined " + outlined)
+            }
+            shell.index = 0
+        }
+
         function test_backOnAnotherTabGoesHome() {
             shell.index = 3
             shell.handleBack()
@@ -170,7 +203,7 @@ Item {
             return [
                 { tag: "http page", route: fixture.serviceUrl("/evil.qml") },
                 { tag: "relative file", route: "../../evil.qml" },
-                { tag: "resource path", route: "qrc:/Lumora/screens/shell/PlaceholderPage.qml" },
+                { tag: "resource path", route: "qrc:/Lumora/screens/tv/TvScreen.qml" },
                 { tag: "empty", route: "" }
             ]
         }
@@ -192,9 +225,9 @@ Item {
                 const component = Qt.createComponent(url)
                 compare(component.status, Component.Ready, component.errorString())
             }
-            verify(Navigator.open("placeholder", { title: "A page" }))
+            verify(Navigator.open("continue_watching", {}))
             tryCompare(nav, "depth", 2)
-            compare(nav.currentItem.title, "A page")
+            compare(nav.currentItem.objectName, "continueWatchingScreen")
             nav.pop(null, StackView.Immediate)
         }
 

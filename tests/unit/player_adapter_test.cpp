@@ -54,12 +54,45 @@ private slots:
     // QML passes the records as a list of variants.
     void toLuFromQml()
     {
-        QVariantList in{QVariant::fromValue(subtitle("en", "English", "u1")), QVariant(42),
-                        QVariant::fromValue(subtitle("tr", "Türkçe", "u2"))};
+        QVariantList in{QVariant::fromValue(subtitle("en", "English", "https://c.example/1.vtt")), QVariant(42),
+                        QVariant::fromValue(subtitle("tr", "Türkçe", "https://c.example/2.vtt")),
+                        QVariant::fromValue(LuSubtitle{"de", "Deutsch", "http://c.example/3.vtt"}),
+                        QVariant::fromValue(LuSubtitle{"de", "Lokal", "file:///etc/passwd"})};
         const QVariantList out = PlayerAdapter().toLu(in);
-        QCOMPARE(out.size(), 2);
-        QCOMPARE(out[0].value<LuSubtitle>(), (LuSubtitle{"en", "English", "u1"}));
-        QCOMPARE(out[1].value<LuSubtitle>(), (LuSubtitle{"tr", "Türkçe", "u2"}));
+        QCOMPARE(out.size(), 3);
+        QCOMPARE(out[0].value<LuSubtitle>(), (LuSubtitle{"en", "English", "https://c.example/1.vtt"}));
+        QCOMPARE(out[1].value<LuSubtitle>(), (LuSubtitle{"tr", "Türkçe", "https://c.example/2.vtt"}));
+        QCOMPARE(out[2].value<LuSubtitle>(), (LuSubtitle{"de", "Deutsch", "http://c.example/3.vtt"}));
+    }
+
+    // Subtitles come from service data like video sources: only web addresses reach the engine, so a title cannot
+    // make it open a local file or a network share.
+    void subtitlesOnlyFromTheWeb_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("https") << "https://cdn.example/fa.vtt" << "https://cdn.example/fa.vtt";
+        QTest::newRow("http, upper-case scheme") << "HTTP://cdn.example/en.srt" << "http://cdn.example/en.srt";
+        QTest::newRow("file url") << "file:///etc/passwd" << "";
+        QTest::newRow("file url with a host") << "file:////host/share/a.srt" << "";
+        QTest::newRow("share without a scheme") << "//host/share/a.srt" << "";
+        QTest::newRow("windows share") << R"(\\host\share\a.srt)" << "";
+        QTest::newRow("windows path") << R"(C:\subs\a.srt)" << "";
+        QTest::newRow("plain path") << "/home/u/a.srt" << "";
+        QTest::newRow("no host") << "https:///a.srt" << "";
+        QTest::newRow("other scheme") << "smb://host/share/a.srt" << "";
+    }
+    void subtitlesOnlyFromTheWeb()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, kept);
+        const QList<LuSubtitle> tracks =
+            LuSubtitleMapping::toLu({subtitle("en", "English", "https://cdn.example/ok.vtt"),
+                                     subtitle("fa", "Farsi", url.toUtf8().constData())});
+        QCOMPARE(tracks.first().url, QStringLiteral("https://cdn.example/ok.vtt"));
+        QCOMPARE(tracks.size(), kept.isEmpty() ? 1 : 2);
+        if (!kept.isEmpty())
+            QCOMPARE(tracks.last().url, kept);
     }
 
     void labelsFollowTheLanguageAtCallTime()

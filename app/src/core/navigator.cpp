@@ -15,7 +15,6 @@ const QHash<QString, QString> &table()
     // Paths inside the module's resources; nothing here comes from outside the program.
     static const QHash<QString, QString> routes{
         {QString::fromLatin1(Routes::player), QStringLiteral("screens/player/PlayerPage.qml")},
-        {QString::fromLatin1(Routes::placeholder), QStringLiteral("screens/shell/PlaceholderPage.qml")},
         {QString::fromLatin1(Routes::login), QStringLiteral("screens/auth/LoginScreen.qml")},
         {QString::fromLatin1(Routes::registration), QStringLiteral("screens/auth/RegisterScreen.qml")},
         {QString::fromLatin1(Routes::verify), QStringLiteral("screens/auth/VerifyScreen.qml")},

@@ -21,7 +21,6 @@ namespace lu {
 struct Routes
 {
     static constexpr const char *player = "player";
-    static constexpr const char *placeholder = "placeholder";
     static constexpr const char *login = "login";
     static constexpr const char *registration = "register";
     static constexpr const char *verify = "verify";

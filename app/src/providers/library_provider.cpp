@@ -181,19 +181,37 @@ QCoro::Task<> LibraryProvider::saveProgress(qint64 position, qint64 duration, st
 
 QCoro::Task<> LibraryProvider::refreshContinueWatching()
 {
+    if (m_refreshing)
+        co_return;
     QPointer<LibraryProvider> self(this);
     const int session = m_session;
+    m_refreshing = true;
+    emit refreshStateChanged();
     LibraryApi api = m_api;
     std::optional<QList<MediaItem>> fresh;
+    std::exception_ptr failure;
     try {
         QList<MediaItem> items = co_await api.continueWatching();
         fresh = std::move(items);
     } catch (...) {
+        failure = std::current_exception();
     }
-    if (!self || session != m_session || !fresh)
+    if (!self)
         co_return;
-    m_continueWatching = std::move(*fresh);
-    notify();
+    m_refreshing = false;
+    // A sign-out while asking: the answer belongs to nobody, but the refresh still ends.
+    if (session != m_session) {
+        emit refreshStateChanged();
+        co_return;
+    }
+    if (fresh) {
+        m_refreshError.clear();
+        m_continueWatching = std::move(*fresh);
+        notify();
+    } else {
+        m_refreshError = apiErrorMessage(failure);
+    }
+    emit refreshStateChanged();
 }
 
 QCoro::Task<> LibraryProvider::load()
@@ -241,11 +259,13 @@ QCoro::Task<> LibraryProvider::load()
 void LibraryProvider::clear()
 {
     ++m_session;
+    m_refreshError.clear();
     m_favorites = {};
     m_watchlist = {};
     m_continueWatching.clear();
     m_loaded = false;
     notify();
+    emit refreshStateChanged();
 }
 
 } // namespace lu

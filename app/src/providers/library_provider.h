@@ -50,6 +50,9 @@ class LibraryProvider : public QObject
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(QVariantList favorites READ favoritesVariant NOTIFY changed)
     Q_PROPERTY(QVariantList continueWatching READ continueWatchingVariant NOTIFY changed)
+    // The continue-watching refresh: running, and what the last one that failed said (empty after a success).
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshStateChanged)
+    Q_PROPERTY(QString refreshError READ refreshError NOTIFY refreshStateChanged)
 
 public:
     // No default constructor: QML must reach the shared instance through create().
@@ -58,6 +61,8 @@ public:
 
     int revision() const { return m_revision; }
     bool loaded() const { return m_loaded; }
+    bool refreshing() const { return m_refreshing; }
+    const QString &refreshError() const { return m_refreshError; }
     const QList<MediaItem> &favoriteItems() const { return m_favorites.items; }
     const QList<MediaItem> &watchlistItems() const { return m_watchlist.items; }
     const QList<MediaItem> &continueWatchingItems() const { return m_continueWatching; }
@@ -78,7 +83,8 @@ public:
                                                         QString mediaType);
     QCoro::Task<> saveProgress(qint64 position, qint64 duration, std::optional<qint64> episodeId, qint64 mediaId,
                                QString mediaType);
-    // A failure keeps the list shown.
+    // A failure keeps the list shown and sets refreshError; either way the refresh ends. A refresh asked for while
+    // one runs joins it.
     QCoro::Task<> refreshContinueWatching();
     // All three lists or nothing; a failure leaves the library unloaded for the next sync to try again.
     QCoro::Task<> load();
@@ -95,6 +101,7 @@ public:
 
 signals:
     void changed();
+    void refreshStateChanged();
 
 private:
     struct Shelf {
@@ -120,6 +127,8 @@ private:
     QList<MediaItem> m_continueWatching;
     OrderedKeys m_watched;
     bool m_loaded = false;
+    bool m_refreshing = false;
+    QString m_refreshError;
     int m_revision = 0;
     // Moves on when the user's lists are forgotten: answers to requests made before then change nothing.
     int m_session = 0;

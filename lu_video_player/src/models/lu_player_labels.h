@@ -37,6 +37,7 @@ class LuPlayerLabels
     Q_PROPERTY(QString volume MEMBER volume CONSTANT)
     Q_PROPERTY(QString cancel MEMBER cancel CONSTANT)
     Q_PROPERTY(QString live MEMBER live CONSTANT)
+    Q_PROPERTY(QString preparing MEMBER preparing CONSTANT)
 
 public:
     QString speed;
@@ -65,6 +66,8 @@ public:
     QString cancel;
     // The badge in place of the seek bar on a live stream; understood as it stands when a caller has no word for it.
     QString live = QStringLiteral("LIVE");
+    // Under the spinner while the service is still making the video; nothing when a caller has no word for it.
+    QString preparing;
 
     bool operator==(const LuPlayerLabels &) const = default;
 };

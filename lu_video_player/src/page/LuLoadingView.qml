@@ -37,5 +37,17 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
         }
+        // The service is still making this video: say so, so the wait does not look like a hang.
+        LuText {
+            objectName: "preparingText"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            visible: view.player.session.preparing && text !== ""
+            text: view.player.label("preparing") || ""
+            font.family: view.player.fontFamily
+            font.pixelSize: 13
+            opacity: 0.8
+            wrapMode: Text.Wrap
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "session/playback_session.h"
 
+#include "session/source_probe.h"
 #include "utils/player_log.h"
 
 #include <QRegularExpression>
@@ -54,7 +55,7 @@ struct PlaybackSession::OneShot {
 };
 
 PlaybackSession::PlaybackSession(EngineFactory factory, std::shared_ptr<PlayerClock> clock, QObject *parent)
-    : QObject(parent), m_factory(std::move(factory)), m_clock(std::move(clock))
+    : QObject(parent), m_factory(std::move(factory)), m_probe(askRetryAfter), m_clock(std::move(clock))
 {
 }
 
@@ -182,6 +183,7 @@ QCoro::Task<> PlaybackSession::open()
             co_return;
         m_ready = true;
         m_hasError = false;
+        m_preparing = false;
         emit transportChanged();
         if (m_inputs.startPositionUs > 0) {
             const std::optional<int> width = engine->currentVideoWidth();
@@ -202,8 +204,44 @@ QCoro::Task<> PlaybackSession::open()
     } catch (...) {
         error = std::current_exception();
     }
-    if (error && *alive)
-        failed(QStringLiteral("cannot open %1").arg(forLog(media)), reasonOf(error));
+    if (!error || !*alive)
+        co_return;
+    // Only a failure before playback began can be a source still being made.
+    if (!m_ready) {
+        const bool again = co_await waitWhilePreparing(media);
+        if (!*alive)
+            co_return;
+        if (again) {
+            co_await open();
+            co_return;
+        }
+    }
+    m_preparing = false;
+    failed(QStringLiteral("cannot open %1").arg(forLog(media)), reasonOf(error));
+}
+
+QCoro::Task<bool> PlaybackSession::waitWhilePreparing(QUrl media)
+{
+    if (!m_probe || m_preparingTries >= kPreparingRetries || !m_mounted)
+        co_return false;
+    const auto alive = m_alive;
+    const PreparingProbe probe = m_probe;
+    std::optional<int> seconds;
+    try {
+        seconds = co_await probe(media);
+    } catch (...) {
+    }
+    if (!*alive || !seconds || !m_mounted)
+        co_return false;
+    ++m_preparingTries;
+    const int waitMs = std::clamp(*seconds * 1000, kPreparingMinWaitMs, kPreparingMaxWaitMs);
+    qCInfo(lcPlayer).noquote() << forLog(media) << "is being prepared; trying again in" << waitMs << "ms";
+    if (!m_preparing) {
+        m_preparing = true;
+        emit transportChanged();
+    }
+    co_await m_clock->delay(waitMs);
+    co_return *alive && m_mounted;
 }
 
 QCoro::Task<> PlaybackSession::waitForVideoWidth(int timeoutMs)
@@ -252,6 +290,8 @@ void PlaybackSession::retry()
         return;
     m_hasError = false;
     m_ready = false;
+    // A retry by hand gives a source being prepared its waits again.
+    m_preparingTries = 0;
     emit transportChanged();
     if (m_progressTimer)
         m_progressTimer->cancel();

@@ -25,6 +25,8 @@ class PlaybackSession : public QObject
 
 public:
     using EngineFactory = std::function<MediaEngine *(QObject *parent)>;
+    // After an open fails: how many seconds the source asks to be tried again after, when it is being prepared.
+    using PreparingProbe = std::function<QCoro::Task<std::optional<int>>(QUrl source)>;
 
     struct Inputs {
         QString source;
@@ -38,6 +40,9 @@ public:
 
     // Where a source is opened: text with "://" as it stands, anything else as a local file path.
     static QUrl mediaFor(const QString &source);
+
+    // The default asks the source over HTTP (source_probe.h); tests replace it.
+    void setPreparingProbe(PreparingProbe probe) { m_probe = std::move(probe); }
 
     void start(const Inputs &inputs);
     void teardown();
@@ -61,6 +66,8 @@ public:
     bool mounted() const { return m_mounted; }
     bool ready() const { return m_ready; }
     bool hasError() const { return m_hasError; }
+    // The source said it is still being prepared: waiting to open it again (shown as loading, not as an error).
+    bool preparing() const { return m_preparing; }
     bool playing() const { return m_playing; }
     bool buffering() const { return m_buffering; }
     bool boosting() const { return m_boosting; }
@@ -76,10 +83,14 @@ public:
 
     static constexpr int kProgressMs = 10000;
     static constexpr int kVideoParamsWaitMs = 6000;
+    // A source being prepared is tried this many more times, waiting what it asks within these bounds.
+    static constexpr int kPreparingRetries = 3;
+    static constexpr int kPreparingMinWaitMs = 1000;
+    static constexpr int kPreparingMaxWaitMs = 10000;
 
 signals:
     void engineCreated();
-    // ready, hasError, playing, buffering, duration, boosting, live
+    // ready, hasError, preparing, playing, buffering, duration, boosting, live
     void transportChanged();
     // speed, volume, subtitleIndex
     void settingsChanged();
@@ -94,6 +105,8 @@ private:
     struct OneShot;
 
     QCoro::Task<> open();
+    // Whether the failed open should be tried again once the source is prepared; waits for it when so.
+    QCoro::Task<bool> waitWhilePreparing(QUrl media);
     QCoro::Task<> seekWithRetry(qint64 targetUs);
     QCoro::Task<> waitForVideoWidth(int timeoutMs);
     QCoro::Task<> selectSubtitleTask(int index, LuSubtitle track);
@@ -105,6 +118,8 @@ private:
 
     Inputs m_inputs;
     EngineFactory m_factory;
+    PreparingProbe m_probe;
+    int m_preparingTries = 0;
     std::shared_ptr<PlayerClock> m_clock;
     // Shared with every running coroutine, which checks it after each wait.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -117,6 +132,7 @@ private:
     bool m_mounted = false;
     bool m_ready = false;
     bool m_hasError = false;
+    bool m_preparing = false;
     bool m_playing = false;
     bool m_buffering = false;
     bool m_boosting = false;

@@ -52,6 +52,27 @@ Item {
             wait(50)
         }
 
+        // A source that answers 503 with Retry-After is being made: the page waits with its spinner and says so,
+        // tries again, and plays once the video is there; one that never gets ready ends on the error view.
+        function test_waits_for_a_video_being_prepared() {
+            const page = openPlayer({ source: fixture.preparingUrl, title: "Episode 1",
+                                      labels: { preparing: "Getting this video ready", retry: "Try again" } })
+            tryVerify(() => page.session.preparing, 10000)
+            verify(find(page, "preparingText").visible)
+            verify(!find(page, "errorView").visible)
+            tryVerify(() => page.session.ready, 20000)
+            verify(!page.session.preparing)
+            verify(!page.session.hasError)
+            tryVerify(() => page.session.position > 500000, 10000)
+        }
+        function test_a_video_never_prepared_ends_on_the_error_view() {
+            const page = openPlayer({ source: fixture.neverReadyUrl, title: "Episode 2" })
+            tryVerify(() => page.session.preparing, 10000)
+            tryVerify(() => page.session.hasError, 30000)
+            verify(!page.session.preparing)
+            verify(find(page, "errorView").visible)
+        }
+
         function test_plays_a_local_file_with_subtitles_and_the_next_card() {
             let nextCalls = 0
             const page = openPlayer({

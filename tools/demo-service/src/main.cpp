@@ -366,14 +366,9 @@ int main(int argc, char **argv)
 
     Media media(parser.isSet(mediaOpt) ? QDir(parser.value(mediaOpt)).absolutePath() : dataDir + QStringLiteral("/media"),
                 parser.isSet(quickMediaOpt));
-    // Quick media take a few seconds and tests expect them all at once; the full set's long clip would hold the
-    // first start back for most of a minute.
-    if (!parser.isSet(noMediaOpt)) {
-        if (parser.isSet(quickMediaOpt))
-            media.prepare();
-        else
-            media.prepareInBackground();
-    }
+    // Every clip exists before the service listens, so every title plays from its first answer.
+    if (!parser.isSet(noMediaOpt))
+        media.prepare();
 
     const Catalog catalog(seed);
     Images images(dataDir + QStringLiteral("/images/") + QString::number(seed), seed);
@@ -498,8 +493,6 @@ int main(int argc, char **argv)
     std::printf("lumora-demo-service listening on %s/api/v1\n", qPrintable(base));
     std::fflush(stdout);
     const int rc = app.exec();
-    // An ffmpeg still making the long clip must not outlive the service.
-    media.stop();
     push->stop();
     server.stop();
     // Idle keep-alive connections hold workers for seconds; every answer is already sent and committed.

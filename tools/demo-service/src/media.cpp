@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <atomic>
 
 namespace demo {
 
@@ -25,9 +24,7 @@ namespace {
 const char kFont[] = "/usr/share/fonts/opentype/inter/Inter-Bold.otf";
 
 // Runs ffmpeg with a progress line every tenth of the way; the output appears only when complete.
-// A set `stop` kills ffmpeg and fails the job (the service is shutting down).
-bool runFfmpeg(const QString &ffmpeg, QStringList args, const QString &label, double seconds,
-               const std::atomic<bool> *stop = nullptr)
+bool runFfmpeg(const QString &ffmpeg, QStringList args, const QString &label, double seconds)
 {
     QProcess p;
     p.setProgram(ffmpeg);
@@ -44,11 +41,6 @@ bool runFfmpeg(const QString &ffmpeg, QStringList args, const QString &label, do
     int shown = -1;
     QByteArray pending;
     while (p.state() != QProcess::NotRunning) {
-        if (stop && *stop) {
-            p.kill();
-            p.waitForFinished(5000);
-            return false;
-        }
         p.waitForReadyRead(500);
         pending += p.readAllStandardOutput();
         qsizetype nl;
@@ -72,16 +64,20 @@ bool runFfmpeg(const QString &ffmpeg, QStringList args, const QString &label, do
     return true;
 }
 
-QString drawText(const QString &title)
+// The title, and under it the clip's own clock unless the clip is a piece repeated into a longer one.
+QString drawText(const QString &title, bool clock = true)
 {
     if (!QFile::exists(QString::fromLatin1(kFont)))
         return QStringLiteral("null");
     const QString font = QString::fromLatin1(kFont);
-    return QStringLiteral("drawtext=fontfile=%1:text='%2':x=(w-text_w)/2:y=h/2-text_h:fontsize=h/9:fontcolor=white:"
-                          "box=1:boxcolor=black@0.5:boxborderw=8,"
-                          "drawtext=fontfile=%1:text='%{pts\\:hms}':x=(w-text_w)/2:y=h/2+text_h:fontsize=h/12:"
-                          "fontcolor=white:box=1:boxcolor=black@0.5:boxborderw=6")
-        .arg(font, title);
+    QString text = QStringLiteral("drawtext=fontfile=%1:text='%2':x=(w-text_w)/2:y=h/2-text_h:fontsize=h/9:"
+                                  "fontcolor=white:box=1:boxcolor=black@0.5:boxborderw=8")
+                       .arg(font, title);
+    if (clock)
+        text += QStringLiteral(",drawtext=fontfile=%1:text='%{pts\\:hms}':x=(w-text_w)/2:y=h/2+text_h:fontsize=h/12:"
+                               "fontcolor=white:box=1:boxcolor=black@0.5:boxborderw=6")
+                    .arg(font);
+    return text;
 }
 
 } // namespace
@@ -107,7 +103,7 @@ struct Job {
 };
 
 // Encodes the job into `folder` unless its file is already there.
-bool encode(const QString &ffmpeg, const QString &folder, Job job, const std::atomic<bool> *stop = nullptr)
+bool encode(const QString &ffmpeg, const QString &folder, Job job)
 {
     const QString target = folder + u'/' + job.file;
     if (QFileInfo(target).size() > 0)
@@ -119,7 +115,7 @@ bool encode(const QString &ffmpeg, const QString &folder, Job job, const std::at
              << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("48k")
              << QStringLiteral("-ac") << QStringLiteral("2") << QStringLiteral("-shortest")
              << QStringLiteral("-movflags") << QStringLiteral("+faststart") << part;
-    if (!runFfmpeg(ffmpeg, job.args, job.label, job.seconds, stop) || !QFile::rename(part, target)) {
+    if (!runFfmpeg(ffmpeg, job.args, job.label, job.seconds) || !QFile::rename(part, target)) {
         QFile::remove(part);
         return false;
     }
@@ -136,18 +132,6 @@ QString findFfmpeg()
 
 } // namespace
 
-Media::~Media()
-{
-    stop();
-}
-
-void Media::stop()
-{
-    m_stop = true;
-    if (m_later.joinable())
-        m_later.join();
-}
-
 bool Media::prepare()
 {
     const bool ok = prepareClips() && prepareLong();
@@ -155,25 +139,6 @@ bool Media::prepare()
         std::printf("media: ready in %s\n", qPrintable(m_folder));
     std::fflush(stdout);
     return ok;
-}
-
-void Media::prepareInBackground()
-{
-    if (!prepareClips())
-        return;
-    if (QFileInfo(m_folder + u'/' + longName()).size() > 0) {
-        std::printf("media: ready in %s\n", qPrintable(m_folder));
-        std::fflush(stdout);
-        return;
-    }
-    m_longPending = true;
-    m_later = std::thread([this] {
-        const bool ok = prepareLong(&m_stop);
-        m_longPending = false;
-        if (ok)
-            std::printf("media: ready in %s\n", qPrintable(m_folder));
-        std::fflush(stdout);
-    });
 }
 
 bool Media::prepareClips()
@@ -222,20 +187,47 @@ bool Media::prepareClips()
     return true;
 }
 
-bool Media::prepareLong(const std::atomic<bool> *stop)
+// One short piece encoded, then repeated into the episode's length by copying its streams: seconds instead of
+// the most of a minute that encoding the whole length took, so every title plays as soon as the service listens.
+bool Media::prepareLong()
 {
+    const QString target = m_folder + u'/' + longName();
+    if (QFileInfo(target).size() > 0)
+        return true;
     const QString ffmpeg = findFfmpeg();
     if (ffmpeg.isEmpty())
         return false;
-    const int longSeconds = m_quick ? 120 : 40 * 60;
-    return encode(ffmpeg, m_folder,
-                  {longName(), QStringLiteral("episode-length clip"), double(longSeconds),
-                   {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                    QStringLiteral("smptebars=size=320x180:rate=5:duration=%1").arg(longSeconds), QStringLiteral("-f"),
-                    QStringLiteral("lavfi"), QStringLiteral("-i"),
-                    QStringLiteral("sine=frequency=330:sample_rate=22050:duration=%1").arg(longSeconds),
-                    QStringLiteral("-vf"), drawText(QStringLiteral("Episode"))}},
-                  stop);
+    const int pieceSeconds = m_quick ? 10 : 60;
+    const int pieces = m_quick ? 12 : 40;
+    const QString piece = m_quick ? QStringLiteral("episode-piece-quick.mp4") : QStringLiteral("episode-piece.mp4");
+    if (!encode(ffmpeg, m_folder,
+                {piece, QStringLiteral("episode piece"), double(pieceSeconds),
+                 {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("smptebars=size=320x180:rate=5:duration=%1").arg(pieceSeconds), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=330:sample_rate=22050:duration=%1").arg(pieceSeconds),
+                  QStringLiteral("-vf"), drawText(QStringLiteral("Episode"), false)}}))
+        return false;
+
+    const QString list = target + QStringLiteral(".list");
+    QFile listFile(list);
+    if (!listFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    for (int i = 0; i < pieces; ++i)
+        listFile.write("file '" + piece.toUtf8() + "'\n");
+    listFile.close();
+    const QString part = target + QStringLiteral(".part.mp4");
+    const bool made = runFfmpeg(ffmpeg,
+                                {QStringLiteral("-f"), QStringLiteral("concat"), QStringLiteral("-i"), list,
+                                 QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-movflags"),
+                                 QStringLiteral("+faststart"), part},
+                                QStringLiteral("episode-length clip"), double(pieceSeconds * pieces));
+    QFile::remove(list);
+    if (!made || !QFile::rename(part, target)) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
 }
 
 std::optional<QString> Media::fileFor(const std::string &kind, int n) const
@@ -254,11 +246,6 @@ std::optional<QString> Media::fileFor(const std::string &kind, int n) const
     return path;
 }
 
-bool Media::longPending(const std::string &kind, int n) const
-{
-    return kind == "episode" && n == 1 && m_longPending;
-}
-
 void Media::registerRoutes(httplib::Server &server)
 {
     using httplib::Request;
@@ -267,10 +254,6 @@ void Media::registerRoutes(httplib::Server &server)
     // Content-Length and byte ranges: the server slices what the provider reads.
     server.Get(R"(/media/video/(movie|episode|trailer)-(\d{1,6})\.mp4)", [this](const Request &req, Response &res) {
         const int n = parse::canonicalId(req.matches[2].str()).value_or(0);
-        if (longPending(req.matches[1].str(), n)) {
-            res.set_header("Retry-After", "30");
-            return sendMessage(res, 503, QStringLiteral("This video is still being prepared. Try again in a minute."));
-        }
         const auto path = fileFor(req.matches[1].str(), n);
         if (!path)
             return sendMessage(res, 404, QStringLiteral("Not found."));
@@ -295,10 +278,6 @@ void Media::registerRoutes(httplib::Server &server)
     // The same files without a length, for download progress that cannot know the total.
     server.Get(R"(/media/chunked/(movie|episode|trailer)-(\d{1,6})\.mp4)", [this](const Request &req, Response &res) {
         const int n = parse::canonicalId(req.matches[2].str()).value_or(0);
-        if (longPending(req.matches[1].str(), n)) {
-            res.set_header("Retry-After", "30");
-            return sendMessage(res, 503, QStringLiteral("This video is still being prepared. Try again in a minute."));
-        }
         const auto path = fileFor(req.matches[1].str(), n);
         if (!path)
             return sendMessage(res, 404, QStringLiteral("Not found."));

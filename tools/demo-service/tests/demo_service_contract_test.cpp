@@ -21,12 +21,14 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QUrlQuery>
 
 #include <boost/json.hpp>
 
 #include <clocale>
+#include <cmath>
 
 namespace json = boost::json;
 
@@ -260,10 +262,9 @@ private Q_SLOTS:
 
     void cleanupTestCase() { stop(); }
 
-    // With the full set, the service answers as soon as the short clips exist (here already made) and makes the
-    // episode-length clip meanwhile: that clip's route says so, the others play, and stopping the service stops
-    // its ffmpeg and leaves no partial file.
-    void fullMediaAnswersBeforeTheLongClip()
+    // With the full set, the episode-length clip is made before the service listens (the short clips are already
+    // there): the first answer for the first episode is the whole forty minutes, and nothing partial is left.
+    void everyClipPlaysOnceListening()
     {
         QTemporaryDir data;
         QTemporaryDir media;
@@ -290,24 +291,33 @@ private Q_SLOTS:
         }
         QVERIFY2(!base.isEmpty(), out.constData());
 
-        Answer pending = request("GET", base + QStringLiteral("/media/video/episode-1.mp4"));
-        QCOMPARE(pending.status, 503);
-        QCOMPARE(pending.headers.value("retry-after"), QByteArray("30"));
-        Answer ready = request("GET", base + QStringLiteral("/media/video/movie-2.mp4"));
-        QCOMPARE(ready.status, 200);
-        QCOMPARE(ready.body, QByteArray("stand-in clip"));
-        // The long clip is on its way.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(media.filePath(QStringLiteral("episode-long.mp4.part.mp4"))), 10000);
-
+        Answer episode = request("GET", base + QStringLiteral("/media/video/episode-1.mp4"));
+        QCOMPARE(episode.status, 200);
+        Answer movie = request("GET", base + QStringLiteral("/media/video/movie-2.mp4"));
+        QCOMPARE(movie.status, 200);
+        QCOMPARE(movie.body, QByteArray("stand-in clip"));
         service.terminate();
         QVERIFY(service.waitForFinished(10000));
-        QVERIFY(!QFile::exists(media.filePath(QStringLiteral("episode-long.mp4.part.mp4"))));
-        QVERIFY(!QFile::exists(media.filePath(QStringLiteral("episode-long.mp4"))));
-        // No ffmpeg is left writing into the folder.
-        QProcess pgrep;
-        pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), media.path()});
-        QVERIFY(pgrep.waitForFinished(5000));
-        QCOMPARE(pgrep.exitCode(), 1);
+
+        // What was served is a playable forty-minute file.
+        QTemporaryFile served;
+        QVERIFY(served.open());
+        served.write(episode.body);
+        served.close();
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                                QStringLiteral("format=duration:stream=codec_type"), QStringLiteral("-of"),
+                                                QStringLiteral("default=nw=1"), served.fileName()});
+        QVERIFY(probe.waitForFinished(30000));
+        const QString facts = QString::fromUtf8(probe.readAllStandardOutput());
+        QVERIFY2(facts.contains(QStringLiteral("codec_type=video")) && facts.contains(QStringLiteral("codec_type=audio")),
+                 qPrintable(facts));
+        static const QRegularExpression durationRe(QStringLiteral(R"(duration=([\d.]+))"));
+        const double seconds = durationRe.match(facts).captured(1).toDouble();
+        QVERIFY2(std::abs(seconds - 2400) < 5, qPrintable(facts));
+        const QStringList left = QDir(media.path()).entryList(QDir::Files);
+        QVERIFY2(left.filter(QStringLiteral(".part")).isEmpty() && left.filter(QStringLiteral(".list")).isEmpty(),
+                 qPrintable(left.join(u' ')));
     }
 
     void homeHasFeaturedAndEveryRail()

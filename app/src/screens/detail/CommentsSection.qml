@@ -125,17 +125,17 @@ ColumnLayout {
         Layout.rightMargin: 16
         Layout.topMargin: 12
         Layout.bottomMargin: 12
-        visible: !comments.loading && comments.comments.length === 0
+        visible: !comments.loading && comments.count === 0
         text: qsTr("comments.empty")
         color: AppTheme.palette.textMuted
         wrapMode: Text.Wrap
     }
+    // Rows, not a list value: a new comment adds one tile and leaves the others (and what they reveal) alone.
     Repeater {
-        model: comments.loading ? [] : comments.comments
+        objectName: "commentRepeater"
+        model: comments.commentModel
         delegate: CommentTile {
-            required property var modelData
             Layout.fillWidth: true
-            comment: modelData
         }
     }
     Item { Layout.preferredHeight: 8 }

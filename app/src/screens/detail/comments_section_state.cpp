@@ -9,6 +9,27 @@
 
 namespace lu {
 
+QVariant CommentListModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::UserRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    return QVariant::fromValue(m_rows.at(index.row()));
+}
+
+void CommentListModel::reset(QList<Comment> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void CommentListModel::prepend(const Comment &comment)
+{
+    beginInsertRows({}, 0, 0);
+    m_rows.prepend(comment);
+    endInsertRows();
+}
+
 CommentsSectionState::CommentsSectionState(QObject *parent) : QObject(parent)
 {
     m_openSignIn = [] { NavigatorKey::instance().open(Routes::login); };
@@ -35,9 +56,10 @@ QCoro::Task<> CommentsSectionState::fetch()
         co_return;
     // A failure shows as no comments.
     if (got)
-        m_comments = std::move(*got);
+        m_comments.reset(std::move(*got));
     m_loading = false;
     emit changed();
+    emit commentsChanged();
 }
 
 void CommentsSectionState::setSpoiler(bool on)
@@ -80,6 +102,8 @@ QCoro::Task<> CommentsSectionState::post(QString body)
     }
     m_sending = false;
     emit changed();
+    if (made)
+        emit commentsChanged();
     if (made)
         emit sent();
 }

@@ -4,6 +4,7 @@
 #include "models/comment.h"
 #include "models/media_item.h"
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -14,11 +15,33 @@
 
 namespace lu {
 
+// The comments as rows: a new comment is one inserted row, so the tiles already shown (a revealed spoiler, the
+// list's place) stay as they are.
+class CommentListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override { return {{Qt::UserRole, "comment"}}; }
+
+    const QList<Comment> &rows() const { return m_rows; }
+    void reset(QList<Comment> rows);
+    void prepend(const Comment &comment);
+
+private:
+    QList<Comment> m_rows;
+};
+
 class CommentsSectionState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList comments READ commentsVariant NOTIFY changed)
+    Q_PROPERTY(QVariantList comments READ commentsVariant NOTIFY commentsChanged)
+    Q_PROPERTY(QAbstractItemModel *commentModel READ commentModel CONSTANT)
+    Q_PROPERTY(int count READ count NOTIFY commentsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool spoiler READ spoiler WRITE setSpoiler NOTIFY changed)
     Q_PROPERTY(bool sending READ sending NOTIFY changed)
@@ -31,7 +54,9 @@ public:
     // The composer's text; blank text sends nothing, and a visitor is sent to sign in with the text kept.
     Q_INVOKABLE void send(const QString &text);
 
-    const QList<Comment> &comments() const { return m_comments; }
+    const QList<Comment> &comments() const { return m_comments.rows(); }
+    QAbstractItemModel *commentModel() { return &m_comments; }
+    int count() const { return int(m_comments.rows().size()); }
     bool loading() const { return m_loading; }
     bool spoiler() const { return m_spoiler; }
     void setSpoiler(bool on);
@@ -42,16 +67,17 @@ public:
 
 signals:
     void changed();
+    void commentsChanged();
     // The comment is in: the composer empties itself and lets go of the keyboard.
     void sent();
 
 private:
     QCoro::Task<> fetch();
     QCoro::Task<> post(QString body);
-    QVariantList commentsVariant() const { return variantList(m_comments); }
+    QVariantList commentsVariant() const { return variantList(m_comments.rows()); }
 
     MediaItem m_item;
-    QList<Comment> m_comments;
+    CommentListModel m_comments;
     bool m_loading = true;
     bool m_spoiler = false;
     bool m_sending = false;

@@ -41,28 +41,42 @@ FocusScope {
             width: list.width - list.leftMargin - list.rightMargin
         }
 
-        property bool refreshing: false
-        function refresh() {
-            if (refreshing)
-                return
-            refreshing = true
-            LibraryProvider.refresh()
-        }
+        readonly property bool refreshing: LibraryProvider.refreshing
+        function refresh() { LibraryProvider.refresh() }
         onDragEnded: if (contentY < originY - 80) refresh()
-        Connections {
-            target: LibraryProvider
-            function onChanged() { list.refreshing = false }
-        }
 
+        // The spinner while asking; after a failed refresh, what went wrong with a retry above the kept list.
         header: Item {
             width: list.width - 32
-            height: list.refreshing ? 48 : 0
+            height: list.refreshing ? 48 : (failure.visible ? failure.height + 16 : 0)
             Spinner {
                 anchors.centerIn: parent
                 visible: list.refreshing
                 width: 28
                 height: 28
                 stroke: 2.5
+            }
+            Row {
+                id: failure
+                objectName: "refreshFailure"
+                anchors.centerIn: parent
+                visible: !list.refreshing && LibraryProvider.refreshError !== ""
+                spacing: 12
+                AppText {
+                    id: failureText
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, list.width - retryButton.width - 64)
+                    wrapMode: Text.Wrap
+                    text: LibraryProvider.refreshError
+                    color: "#D32F2F"
+                }
+                TextButton {
+                    id: retryButton
+                    objectName: "refreshRetry"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("common.retry")
+                    onClicked: list.refresh()
+                }
             }
         }
         footer: Item {

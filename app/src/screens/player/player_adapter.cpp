@@ -8,12 +8,29 @@
 
 namespace lu {
 
+namespace {
+
+// An address from service data, as the engine may open it: http or https with a host, else empty. Anything
+// else (file:, a share named by //host or \\host, a bare path) would have the engine open local or network files.
+QString webAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    return url.isValid() && web && !url.host().isEmpty() ? url.toString(QUrl::FullyEncoded) : QString();
+}
+
+} // namespace
+
 QList<LuSubtitle> LuSubtitleMapping::toLu(const QList<Subtitle> &subtitles)
 {
     QList<LuSubtitle> result;
     result.reserve(subtitles.size());
-    for (const Subtitle &s : subtitles)
-        result.append(LuSubtitle{.language = s.language(), .label = s.label(), .url = s.url()});
+    for (const Subtitle &s : subtitles) {
+        const QString url = webAddress(s.url());
+        if (!url.isEmpty())
+            result.append(LuSubtitle{.language = s.language(), .label = s.label(), .url = url});
+    }
     return result;
 }
 
@@ -41,6 +58,7 @@ LuPlayerLabels luPlayerLabels()
     labels.mute = t("player.mute");
     labels.unmute = t("player.unmute");
     labels.live = t("player.live");
+    labels.preparing = t("player.preparing");
     labels.fullscreen = t("player.fullscreen");
     labels.exitFullscreen = t("player.exit_fullscreen");
     labels.volume = t("player.volume");
@@ -55,12 +73,8 @@ QList<double> PlayerAdapter::speeds() const
 
 QString PlayerAdapter::mediaSource(const QString &serviceSource, const QString &localFile) const
 {
-    if (!serviceSource.isEmpty()) {
-        const QUrl url(serviceSource, QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
-        return url.isValid() && web && !url.host().isEmpty() ? url.toString(QUrl::FullyEncoded) : QString();
-    }
+    if (!serviceSource.isEmpty())
+        return webAddress(serviceSource);
     if (!localFile.isEmpty() && QDir::isAbsolutePath(localFile))
         return QUrl::fromLocalFile(localFile).toString(QUrl::FullyEncoded);
     return {};
@@ -70,10 +84,16 @@ QVariantList PlayerAdapter::toLu(const QVariantList &subtitles) const
 {
     QVariantList result;
     for (const QVariant &v : subtitles) {
-        if (v.metaType() == QMetaType::fromType<Subtitle>())
-            result.append(QVariant::fromValue(LuSubtitleMapping::toLu({v.value<Subtitle>()}).constFirst()));
-        else if (v.metaType() == QMetaType::fromType<LuSubtitle>())
-            result.append(v);
+        if (v.metaType() == QMetaType::fromType<Subtitle>()) {
+            const QList<LuSubtitle> track = LuSubtitleMapping::toLu({v.value<Subtitle>()});
+            if (!track.isEmpty())
+                result.append(QVariant::fromValue(track.constFirst()));
+        } else if (v.metaType() == QMetaType::fromType<LuSubtitle>()) {
+            LuSubtitle track = v.value<LuSubtitle>();
+            track.url = webAddress(track.url);
+            if (!track.url.isEmpty())
+                result.append(QVariant::fromValue(track));
+        }
     }
     return result;
 }

@@ -16,7 +16,8 @@ namespace lu {
 
 struct LuSubtitleMapping
 {
-    // One track per subtitle, in order; the format stays behind (the engine detects it).
+    // One track per subtitle whose address is http or https with a host, in order; the format stays behind (the
+    // engine detects it).
     static QList<LuSubtitle> toLu(const QList<Subtitle> &subtitles);
 };
 
@@ -39,7 +40,7 @@ public:
     QList<double> speeds() const;
 
     // Catalogue subtitles (as the records expose them) to player tracks, player tracks as they are; entries of
-    // other types are skipped.
+    // other types, and tracks that are not web addresses, are skipped.
     Q_INVOKABLE QVariantList toLu(const QVariantList &subtitles) const;
     Q_INVOKABLE lu::LuPlayerLabels labels() const { return luPlayerLabels(); }
     // What the player opens: a source from the service only when it is an http or https address with a host,

@@ -17,11 +17,12 @@ Item {
     readonly property alias exitDialog: exitDialog
 
     readonly property var tabs: [
-        { key: "nav.home", icon: "home" },
-        { key: "nav.categories", icon: "grid_view" },
-        { key: "nav.genres", icon: "theater_comedy" },
-        { key: "nav.search", icon: "search" },
-        { key: "nav.account", icon: "person" }
+        { key: "nav.home", icon: "home", hollow: true },
+        // The grid's squares and the magnifier are drawn as strokes: their outlined and filled forms are the same.
+        { key: "nav.categories", icon: "grid_view", hollow: false },
+        { key: "nav.genres", icon: "theater_comedy", hollow: true },
+        { key: "nav.search", icon: "search", hollow: false },
+        { key: "nav.account", icon: "person", hollow: true }
     ]
 
     // Back on the root page: home first, then ask before leaving.
@@ -67,10 +68,6 @@ Item {
             shell.index = 3
             searchTab.item.focusField()
         }
-    }
-
-    function openPage(titleText) {
-        Navigator.open("placeholder", { title: titleText })
     }
 
     ColumnLayout {
@@ -143,11 +140,18 @@ Item {
                             Column {
                                 anchors.centerIn: parent
                                 spacing: 2
+                                // Filled when selected, outlined otherwise: the icon font has only filled
+                                // glyphs, so the outline is the glyph's edge drawn around a fill in the bar's
+                                // own colour (a transparent fill draws nothing at all).
                                 AppIcon {
+                                    objectName: "tabIcon"
+                                    readonly property bool outlined: !tab.selected && tab.modelData.hollow
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     name: tab.modelData.icon
                                     size: 24
-                                    color: tab.tint
+                                    color: outlined ? AppTheme.current.tabBarBackground : tab.tint
+                                    style: outlined ? Text.Outline : Text.Normal
+                                    styleColor: tab.tint
                                 }
                                 AppText {
                                     anchors.horizontalCenter: parent.horizontalCenter
