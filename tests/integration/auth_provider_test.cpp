@@ -264,6 +264,45 @@ private slots:
         }
     }
 
+    // Started with the service down, the kept session comes back by itself: at once when any request succeeds,
+    // else on a timer that waits longer after each failed try.
+    void theKeptSessionIsCheckedAgainByItself()
+    {
+        await(TokenStore::instance().write(QStringLiteral("stored-token")));
+        ApiClient::instance().setBaseUrl(closedPort());
+        AuthProvider provider(nullptr);
+        await(provider.bootstrap());
+        QVERIFY(provider.checkPending());
+        QCOMPARE(provider.nextRecheckMs(), AuthProvider::kFirstRecheckMs);
+        // The service is still down at the first timed try: the next waits twice as long.
+        QTRY_COMPARE_WITH_TIMEOUT(provider.nextRecheckMs(), 2 * AuthProvider::kFirstRecheckMs,
+                                  AuthProvider::kFirstRecheckMs + 3000);
+        QVERIFY(provider.checkPending());
+
+        // The service is back; a page's request succeeds, and the session is checked without waiting for the timer.
+        ApiClient::instance().setBaseUrl(m_service->url(QStringLiteral("/api/v1")));
+        m_service->on("GET", api("/genres"), FakeResponse::json("{\"data\":[]}"));
+        m_service->once("GET", api("/auth/me"), FakeResponse::json(kMe));
+        await(ApiClient::instance().getJson(QStringLiteral("/genres")));
+        QTRY_COMPARE_WITH_TIMEOUT(provider.status(), Status::authenticated, 2000);
+        QVERIFY(!provider.checkPending());
+        QCOMPARE(provider.nextRecheckMs(), 0);
+        QVERIFY(ApiClient::instance().hasToken());
+    }
+
+    // Without any request, the timer alone brings the session back once the service answers.
+    void theTimerAloneBringsTheSessionBack()
+    {
+        await(TokenStore::instance().write(QStringLiteral("stored-token")));
+        m_service->once("GET", api("/auth/me"), FakeResponse::json("{}", 502));
+        m_service->once("GET", api("/auth/me"), FakeResponse::json(kMe));
+        AuthProvider provider(nullptr);
+        await(provider.bootstrap());
+        QVERIFY(provider.checkPending());
+        QTRY_COMPARE_WITH_TIMEOUT(provider.status(), Status::authenticated, AuthProvider::kFirstRecheckMs + 3000);
+        QCOMPARE(m_service->requestCount(), 2);
+    }
+
     void loginOutcomes_data()
     {
         QTest::addColumn<int>("status");

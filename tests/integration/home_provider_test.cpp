@@ -77,6 +77,21 @@ private slots:
         QCOMPARE(home.feed()->rails().size(), 1);
     }
 
+    // The service comes back: the first request that gets through brings the failed feed with it.
+    void aFailedFeedLoadsOnceTheServiceAnswers()
+    {
+        serviceDown();
+        HomeProvider home(*m_repo);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^HomeProvider error: ")));
+        await(home.load());
+        QCOMPARE(home.loadState(), LoadState::error);
+        serviceServes(kFeed);
+        m_service->on("GET", QStringLiteral("/api/v1/genres"), FakeResponse::json("{\"data\":[]}"));
+        await(ApiClient::instance().getJson(QStringLiteral("/genres")));
+        QTRY_COMPARE(home.loadState(), LoadState::ready);
+        QCOMPARE(home.feed()->rails().size(), 1);
+    }
+
     void cachedFeedShowsWithoutAnError()
     {
         serviceServes(kFeed);

@@ -213,6 +213,7 @@ QCoro::Task<json::object> ApiClient::send(QByteArray method, QString path, Query
         throw ApiError(ApiError::Kind::badResponse, status, std::move(decoded));
     }
 
+    emit reachable();
     if (decoded.is_object())
         co_return std::move(decoded.as_object());
     json::object wrapped;

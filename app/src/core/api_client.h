@@ -80,6 +80,11 @@ public:
 
     QUrl urlFor(const QString &path, const Query &query = {}) const;
 
+signals:
+    // A request was answered with success: the service can be reached.
+    void reachable();
+
+public:
     // The body as the caller sees it: decoded JSON for a JSON content type, otherwise text; null when empty.
     // Throws ApiError(other) for a JSON body that cannot be decoded.
     static boost::json::value decodeBody(const QByteArray &bytes, const QByteArray &contentType);

@@ -10,5 +10,6 @@ Q_LOGGING_CATEGORY(lcNav, "lumora.nav", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcApp, "lumora.app", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcAuth, "lumora.auth", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcPush, "lumora.push", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcUser, "lumora.user", QtWarningMsg)
 
 } // namespace lu

@@ -14,5 +14,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcNav)      // lumora.nav: routes and the navigator
 Q_DECLARE_LOGGING_CATEGORY(lcApp)      // lumora.app: start-up, theme, language
 Q_DECLARE_LOGGING_CATEGORY(lcAuth)     // lumora.auth: the session (never its token)
 Q_DECLARE_LOGGING_CATEGORY(lcPush)     // lumora.push: the push channel and its notifications
+Q_DECLARE_LOGGING_CATEGORY(lcUser)     // lumora.user: the signed-in user's library and notifications
 
 } // namespace lu

@@ -4,7 +4,10 @@
 #include "core/log.h"
 #include "core/token_store.h"
 
+#include <QNetworkInformation>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace lu {
 
@@ -64,6 +67,41 @@ AuthOutcome AuthOutcome::failure(const QString &message)
 AuthProvider::AuthProvider(QObject *parent) : QObject(parent), m_api(ApiClient::instance())
 {
     ApiClient::instance().onSessionInvalid = [this](bool blocked) { onSessionInvalid(blocked); };
+    m_recheckTimer.setSingleShot(true);
+    connect(&m_recheckTimer, &QTimer::timeout, this, [this] { recheck(); });
+    // Any answer means the service is back: the kept session is checked at once.
+    connect(&ApiClient::instance(), &ApiClient::reachable, this, [this] {
+        if (m_checkPending && !m_checking)
+            recheck();
+    });
+}
+
+void AuthProvider::watchNetwork()
+{
+    // Where the system can tell (NetworkManager on Linux, the system's own list on Windows), a network coming
+    // back re-checks at once; elsewhere the timer and other requests do.
+    static bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    QNetworkInformation *info = loaded ? QNetworkInformation::instance() : nullptr;
+    if (!info || m_watchingNetwork)
+        return;
+    m_watchingNetwork = true;
+    connect(info, &QNetworkInformation::reachabilityChanged, this, [this](QNetworkInformation::Reachability r) {
+        if (r == QNetworkInformation::Reachability::Online && m_checkPending && !m_checking)
+            recheck();
+    });
+}
+
+void AuthProvider::setCheckPending(bool pending)
+{
+    m_checkPending = pending;
+    if (!pending) {
+        m_recheckTimer.stop();
+        m_recheckDelayMs = kFirstRecheckMs;
+        return;
+    }
+    watchNetwork();
+    m_recheckTimer.start(m_recheckDelayMs);
+    m_recheckDelayMs = std::min(m_recheckDelayMs * 2, kLastRecheckMs);
 }
 
 AuthProvider::~AuthProvider()
@@ -105,7 +143,7 @@ QCoro::Task<> AuthProvider::bootstrap()
     }
     if (!token || token->isEmpty()) {
         m_checking = false;
-        m_checkPending = false;
+        setCheckPending(false);
         m_status = AuthStatus::unauthenticated;
         emit changed();
         co_return;
@@ -147,9 +185,10 @@ QCoro::Task<> AuthProvider::check(std::optional<QString> token)
     }
 
     if (user) {
+        qCInfo(lcAuth) << "the stored session was confirmed";
         m_user = std::move(user);
         m_status = AuthStatus::authenticated;
-        m_checkPending = false;
+        setCheckPending(false);
         emit changed();
         co_return;
     }
@@ -159,7 +198,7 @@ QCoro::Task<> AuthProvider::check(std::optional<QString> token)
         ++m_session;
         ApiClient::instance().setToken(std::nullopt);
         m_blocked = blocked;
-        m_checkPending = false;
+        setCheckPending(false);
         m_user.reset();
         m_status = AuthStatus::unauthenticated;
         co_await removeStoredToken();
@@ -172,7 +211,7 @@ QCoro::Task<> AuthProvider::check(std::optional<QString> token)
     // The service could not say: keep the token for a later check, and be signed out until then.
     qCInfo(lcAuth) << "the stored session could not be checked; kept for a retry";
     ApiClient::instance().setToken(std::nullopt);
-    m_checkPending = true;
+    setCheckPending(true);
     m_user.reset();
     m_status = AuthStatus::unauthenticated;
     emit changed();
@@ -193,7 +232,7 @@ QCoro::Task<> AuthProvider::persistSession(AuthResult result)
         co_return;
     m_user = std::move(result.user);
     m_blocked = false;
-    m_checkPending = false;
+    setCheckPending(false);
     m_status = AuthStatus::authenticated;
     emit changed();
 }
@@ -373,7 +412,7 @@ QCoro::Task<> AuthProvider::logout()
     if (!self || ending != m_session)
         co_return;
     m_user.reset();
-    m_checkPending = false;
+    setCheckPending(false);
     m_status = AuthStatus::unauthenticated;
     emit changed();
 }
@@ -386,7 +425,7 @@ void AuthProvider::onSessionInvalid(bool blocked)
     m_blocked = blocked;
     m_user.reset();
     m_status = AuthStatus::unauthenticated;
-    m_checkPending = false;
+    setCheckPending(false);
     removeStoredToken();
     ApiClient::instance().setToken(std::nullopt);
     emit changed();

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -78,8 +79,14 @@ public:
     const std::optional<AppUser> &user() const { return m_user; }
     bool blocked() const { return m_blocked; }
     // A stored token is kept but could not be checked (no network, a timeout, a server error): the user counts as
-    // signed out until recheck() gets an answer.
+    // signed out until recheck() gets an answer. Pages show that the service cannot be reached instead of the
+    // visitor's view. The check runs again by itself: after any request that succeeds, when the network comes back,
+    // and on a timer that waits longer each time (kFirstRecheckMs doubling up to kLastRecheckMs).
     bool checkPending() const { return m_checkPending; }
+    static constexpr int kFirstRecheckMs = 3000;
+    static constexpr int kLastRecheckMs = 60000;
+    // When the next timed re-check runs, for tests; 0 when none is due.
+    int nextRecheckMs() const { return m_recheckTimer.isActive() ? m_recheckTimer.interval() : 0; }
 
     // The launch check with the stored token.
     QCoro::Task<> bootstrap();
@@ -112,6 +119,8 @@ private:
     QCoro::Task<> check(std::optional<QString> token);
     QCoro::Task<> persistSession(AuthResult result);
     static QCoro::Task<> removeStoredToken();
+    void setCheckPending(bool pending);
+    void watchNetwork();
 
     AuthApi m_api;
     AuthStatus m_status = AuthStatus::unknown;
@@ -119,6 +128,9 @@ private:
     bool m_blocked = false;
     bool m_checkPending = false;
     bool m_checking = false;
+    QTimer m_recheckTimer;
+    bool m_watchingNetwork = false;
+    int m_recheckDelayMs = kFirstRecheckMs;
     // Moves on whenever a session starts or ends, so an answer that arrives afterwards changes nothing.
     int m_session = 0;
 };

@@ -13,7 +13,14 @@ namespace lu {
 
 HomeProvider::HomeProvider(QObject *parent) : HomeProvider(CatalogRepository::instance(), parent) {}
 
-HomeProvider::HomeProvider(CatalogRepository &repository, QObject *parent) : QObject(parent), m_repository(repository) {}
+HomeProvider::HomeProvider(CatalogRepository &repository, QObject *parent) : QObject(parent), m_repository(repository)
+{
+    // A feed that failed (the service was down at start) loads by itself once another request gets through.
+    connect(&ApiClient::instance(), &ApiClient::reachable, this, [this] {
+        if (failed())
+            load(true);
+    });
+}
 
 QCoro::Task<> HomeProvider::load(bool force)
 {

@@ -1,6 +1,7 @@
 #include "library_provider.h"
 
 #include "core/api_client.h"
+#include "core/log.h"
 #include "core/watched_store.h"
 
 #include <QPointer>
@@ -253,6 +254,8 @@ QCoro::Task<> LibraryProvider::load()
     fill(m_watchlist, std::move(watchlist));
     m_continueWatching = std::move(continueWatching);
     m_loaded = true;
+    qCInfo(lcUser) << "the library was loaded:" << m_favorites.items.size() << "favourites,"
+                   << m_watchlist.items.size() << "on the watchlist," << m_continueWatching.size() << "in progress";
     notify();
 }
 

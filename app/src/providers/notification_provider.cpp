@@ -20,8 +20,9 @@ QCoro::Task<> NotificationProvider::load()
             co_return;
         m_items = std::move(result.items);
         m_unread = result.unread;
+        qCInfo(lcUser) << "notifications were loaded:" << m_items.size() << "with" << m_unread << "unread";
     } catch (const std::exception &e) {
-        qCDebug(lcApi) << "notifications could not be loaded:" << e.what();
+        qCDebug(lcUser) << "notifications could not be loaded:" << e.what();
     }
     if (!self)
         co_return;

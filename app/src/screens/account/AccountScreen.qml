@@ -57,7 +57,17 @@ Item {
 
     Loader {
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
-        sourceComponent: root.signedIn ? authedView : guestView
+        // A kept session that could not be checked is not a visitor: say the service cannot be reached.
+        sourceComponent: root.signedIn ? authedView : AuthProvider.checkPending ? unreachableView : guestView
+    }
+
+    Component {
+        id: unreachableView
+        ErrorView {
+            objectName: "sessionUnreachable"
+            message: qsTr("common.cannot_reach_server")
+            onRetry: AuthProvider.retry()
+        }
     }
 
     Component {

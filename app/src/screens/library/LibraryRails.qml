@@ -11,6 +11,36 @@ Column {
     objectName: "libraryRails"
     spacing: 0
 
+    // The person is signed in but the service could not confirm it yet: their rails would be here.
+    Item {
+        objectName: "sessionUnreachable"
+        visible: AuthProvider.checkPending && !LibraryProvider.loaded
+        width: root.width
+        height: visible ? 56 : 0
+        Row {
+            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+            spacing: 10
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "wifi_off"
+                size: 20
+                color: AppTheme.palette.textMuted
+            }
+            AppText {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, root.width - 180)
+                elide: Text.ElideRight
+                text: qsTr("common.cannot_reach_server")
+                color: AppTheme.palette.textMuted
+            }
+            TextButton {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("common.retry")
+                onClicked: AuthProvider.retry()
+            }
+        }
+    }
+
     Column {
         objectName: "continueRail"
         visible: root.continueWatching.length > 0
