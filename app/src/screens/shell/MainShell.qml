@@ -89,11 +89,23 @@ Item {
                 onOpenNotifications: Navigator.open("notifications")
             }
             // The other tabs are built the first time they are shown and kept from then on: the first frame
-            // only waits for the home page.
-            TabPage { tab: 1; current: shell.index; page: Component { CategoriesScreen { } } }
-            TabPage { tab: 2; current: shell.index; page: Component { GenresScreen { } } }
+            // only waits for the home page. Categories and genres are built (and ask for their lists) in the
+            // background once the home has been shown, so their first visit is instant.
+            TabPage { id: categoriesTab; tab: 1; current: shell.index; page: Component { CategoriesScreen { } } }
+            TabPage { id: genresTab; tab: 2; current: shell.index; page: Component { GenresScreen { } } }
             TabPage { id: searchTab; tab: 3; current: shell.index; page: Component { SearchScreen { } } }
             TabPage { tab: 4; current: shell.index; page: Component { AccountScreen { } } }
+        }
+
+        // The home is on screen (or has failed): the next quiet moment builds the browse tabs.
+        Timer {
+            objectName: "prebuildTabs"
+            interval: 1000
+            running: HomeProvider.ready || HomeProvider.failed
+            onTriggered: {
+                categoriesTab.prebuild()
+                genresTab.prebuild()
+            }
         }
 
         // Hairline between the pages and the tab bar.
