@@ -429,6 +429,22 @@ private slots:
         QCOMPARE(s->next->size(), 1);
     }
 
+    // Play at the end of a film starts it again; before the end, and on a live stream, it only pauses and plays.
+    void playAtTheEndStartsAgain()
+    {
+        auto s = started();
+        emit s->engine->durationChanged(100 * kSec);
+        s->position(100 * kSec);
+        emit s->engine->completedChanged(true);
+        s->engine->calls.clear();
+        s->state->togglePlay();
+        QCOMPARE(s->engine->calls, (QStringList{"seek 0", "play"}));
+        s->engine->calls.clear();
+        emit s->engine->completedChanged(false);
+        s->state->togglePlay();
+        QCOMPARE(s->engine->calls, QStringList{"playOrPause"});
+    }
+
     void closingTheCardStopsAutomaticAdvance()
     {
         auto s = started(withNext);

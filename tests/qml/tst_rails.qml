@@ -14,6 +14,17 @@ Item {
         id: rail
         ContentRailView { width: root.width; title: "Rail" }
     }
+    // A page that scrolls down, with a long rail near its top.
+    Component {
+        id: page
+        Flickable {
+            width: root.width
+            height: root.height
+            contentHeight: 3000
+            property alias rail: pageRail
+            ContentRailView { id: pageRail; y: 20; width: root.width; title: "Rail" }
+        }
+    }
 
     TestCase {
         name: "Rails"
@@ -87,6 +98,29 @@ Item {
             mouseWheel(list, list.width / 2, list.height / 2, 0, 120)
             waitForRendering(view)
             check()
+        }
+
+        // The mouse wheel over a rail scrolls the page; Shift with the wheel, or a sideways wheel, scrolls the rail.
+        function test_wheelOverARailScrollsThePage() {
+            L10n.setLanguage("en")
+            const flick = createTemporaryObject(page, root, {})
+            flick.rail.items = items(30)
+            waitForRendering(flick)
+            const list = findChild(flick.rail, "railList")
+            const railStart = list.contentX
+            mouseWheel(list, list.width / 2, list.height / 2, 0, -120)
+            tryVerify(() => flick.contentY > 0)
+            compare(list.contentX, railStart)
+
+            const pageAt = flick.contentY
+            mouseWheel(list, list.width / 2, list.height / 2, 0, -120, Qt.NoButton, Qt.ShiftModifier)
+            tryVerify(() => list.contentX > railStart)
+            compare(flick.contentY, pageAt)
+
+            const before = list.contentX
+            mouseWheel(list, list.width / 2, list.height / 2, -120, 0)
+            tryVerify(() => list.contentX > before)
+            compare(flick.contentY, pageAt)
         }
 
         function test_longRailFillsTheRowAndScrolls() {

@@ -130,6 +130,7 @@ void PlaybackSession::wireStreams()
             failed(QStringLiteral("playback of %1 failed").arg(forLog(mediaFor(m_inputs.source))), text);
         }),
         connect(e, &MediaEngine::completedChanged, this, [this](bool done) {
+            m_atEnd = done;
             if (done)
                 emit completed();
         }),
@@ -300,6 +301,13 @@ void PlaybackSession::retry()
 
 void PlaybackSession::togglePlay()
 {
+    // At the end, Play starts the video again instead of unpausing its last frame.
+    if (m_engine && m_atEnd && !m_live) {
+        m_atEnd = false;
+        fire(m_engine->seek(0), "seek to the start");
+        fire(m_engine->play(), "play from the start");
+        return;
+    }
     if (m_engine)
         fire(m_engine->playOrPause(), "play or pause");
     reportProgress();

@@ -137,6 +137,8 @@ private:
     bool m_buffering = false;
     bool m_boosting = false;
     bool m_live = false;
+    // The engine sits on the last frame of the media.
+    bool m_atEnd = false;
     double m_speed = 1.0;
     double m_speedBeforeBoost = 1.0;
     double m_volume = 1.0;
