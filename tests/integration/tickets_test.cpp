@@ -277,6 +277,42 @@ private slots:
         QCOMPARE(state.ticket()->status(), QStringLiteral("open"));
     }
 
+    // While the thread is open, a quiet refresh brings the staff's answer; one overtaken by a reply changes nothing,
+    // and a failed one keeps the thread.
+    void refreshingAnOpenThread()
+    {
+        TicketDetailState state;
+        state.setTicketId(7);
+        state.load();
+        QTRY_VERIFY(threadLoaded(&state));
+        QSignalSpy changed(&state, &TicketDetailState::changed);
+
+        state.refresh();
+        drain(50);
+        QCOMPARE(changed.size(), 0); // the same thread: nothing to redraw
+
+        m_service->once("GET", kShow, FakeResponse::json(kReplied));
+        state.refresh();
+        QTRY_COMPARE(bodies(*state.ticket()), (QStringList{"It stutters", "Try again", "Still"}));
+        QVERIFY(!state.loading());
+
+        m_service->once("GET", kShow, FakeResponse::json("{}", 500));
+        state.refresh();
+        drain(50);
+        QCOMPARE(state.ticket()->messages().size(), 3);
+
+        // A refresh answered after a reply went out brings the older thread: dropped.
+        m_service->once("GET", kShow, FakeResponse::json(kThread).withDelay(300));
+        state.refresh();
+        QTest::qWait(20);
+        state.setComposer(QStringLiteral("More"));
+        state.send();
+        QTRY_VERIFY(!state.sending());
+        drain(400);
+        QCOMPARE(state.ticket()->messages().size(), 3);
+        QCOMPARE(state.ticket()->status(), QStringLiteral("open"));
+    }
+
     void newTicket()
     {
         NewTicketSheetState sheet;

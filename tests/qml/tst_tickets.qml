@@ -185,6 +185,18 @@ Item {
             tryVerify(() => send.enabled)
             compare(input.text, "Again")
             compare(findAll(page, "bubble", []).length, 2)
+
+            // Shift+Enter starts a new line; Enter sends.
+            input.forceActiveFocus()
+            input.text = ""
+            keyClick(Qt.Key_A)
+            keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            keyClick(Qt.Key_B)
+            compare(input.text, "a\nb")
+            compare(fixture.requestsTo("/api/v1/me/tickets/1/reply"), 2)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => fixture.requestsTo("/api/v1/me/tickets/1/reply") === 3)
+            compare(JSON.parse(fixture.lastBody("/api/v1/me/tickets/1/reply")), { body: "a\nb" })
         }
 
         // A closed ticket: the note and no reply box; its empty subject is still the title.

@@ -16,6 +16,14 @@ FocusScope {
         ticketId: page.ticketId
     }
     Component.onCompleted: threadState.load()
+    // The staff's answers arrive while the thread is open.
+    Timer {
+        objectName: "threadRefresh"
+        interval: 5000
+        repeat: true
+        running: page.visible && page.ticket !== undefined && !page.ticket.closed
+        onTriggered: threadState.refresh()
+    }
 
     Rectangle { anchors.fill: parent; color: AppTheme.palette.background }
     PageBar {
@@ -132,10 +140,10 @@ FocusScope {
                                         input.text = threadState.composer
                                 }
                             }
-                            // Enter starts a new line; Ctrl+Enter sends.
+                            // Enter sends, as in chat programs; Shift+Enter starts a new line.
                             Keys.onPressed: (event) => {
                                 if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-                                        && (event.modifiers & Qt.ControlModifier)) {
+                                        && !(event.modifiers & Qt.ShiftModifier)) {
                                     threadState.send()
                                     event.accepted = true
                                 }

@@ -48,6 +48,31 @@ QCoro::Task<> TicketDetailState::fetch(qint64 id)
     emit changed();
 }
 
+void TicketDetailState::refresh()
+{
+    if (m_loading || m_sending || !m_ticket)
+        return;
+    fetchQuietly(m_ticketId);
+}
+
+QCoro::Task<> TicketDetailState::fetchQuietly(qint64 id)
+{
+    QPointer<TicketDetailState> self(this);
+    const int generation = m_generation;
+    std::optional<Ticket> ticket;
+    try {
+        TicketApi api;
+        ticket = co_await api.show(id);
+    } catch (...) {
+    }
+    if (!self || !ticket || generation != m_generation || m_sending || id != m_ticketId)
+        co_return;
+    if (m_ticket && *m_ticket == *ticket)
+        co_return;
+    m_ticket = std::move(ticket);
+    emit changed();
+}
+
 void TicketDetailState::send()
 {
     const QString text = m_composer.trimmed();
@@ -55,6 +80,7 @@ void TicketDetailState::send()
     if (text.isEmpty() || m_sending)
         return;
     m_sending = true;
+    ++m_generation;
     emit changed();
     reply(m_ticketId, text);
 }

@@ -31,6 +31,9 @@ public:
     Q_INVOKABLE void load();
     // The trimmed reply; nothing when only white space is written. A failure keeps the text.
     Q_INVOKABLE void send();
+    // Asks again without showing a load, so the staff's answers appear while the thread is open; a failure keeps
+    // the thread as it is. Nothing while loading or sending, and an answer that a reply overtook is dropped.
+    Q_INVOKABLE void refresh();
 
     qint64 ticketId() const { return m_ticketId; }
     void setTicketId(qint64 id);
@@ -46,12 +49,15 @@ signals:
 
 private:
     QCoro::Task<> fetch(qint64 id);
+    QCoro::Task<> fetchQuietly(qint64 id);
     QCoro::Task<> reply(qint64 id, QString text);
     QVariant ticketVariant() const { return optionalVariant(m_ticket); }
 
     qint64 m_ticketId = 0;
     bool m_loading = true;
     bool m_sending = false;
+    // Moves on with every reply: a quiet refresh asked for before it must not bring back the older thread.
+    int m_generation = 0;
     std::optional<Ticket> m_ticket;
     QString m_composer;
 };
