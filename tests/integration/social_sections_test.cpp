@@ -273,6 +273,24 @@ private slots:
         QCOMPARE(state.stats(), RecommendStats());
         QVERIFY(!state.property("mine").isValid());
     }
+
+    // The page opens from a list's short record; the title's own record brings the service's counts at once, and
+    // another title's record, or one without counts, changes nothing.
+    void theTitlesOwnRecordBringsItsCounts()
+    {
+        RecommendSectionState state;
+        state.start(title());
+        QCOMPARE(state.stats().total(), 0);
+        state.start(title(R"(,"recommendations":{"total":340,"likes":300,"dislikes":40,"percent":88},"my_recommendation":true)"));
+        QCOMPARE(state.stats().total(), 340);
+        QCOMPARE(state.stats().percent(), 88);
+        QCOMPARE(state.mine(), std::optional<bool>(true));
+        state.start(title());
+        QCOMPARE(state.stats().total(), 340);
+        const std::string other = R"({"id":43,"type":"movie","title":"U","recommendations":{"total":1,"likes":1,"dislikes":0,"percent":100}})";
+        state.start(QVariant::fromValue(MediaItem::fromJson(boost::json::parse(other).as_object())));
+        QCOMPARE(state.stats().total(), 340);
+    }
 };
 
 QTEST_GUILESS_MAIN(SocialSectionsTest)

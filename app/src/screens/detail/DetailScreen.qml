@@ -198,7 +198,7 @@ FocusScope {
                 Item { Layout.preferredHeight: 16 }
             }
 
-            // The section keeps the counts it started with when the full record replaces the summary.
+            // The section shows the service's counts as soon as the full record replaces the summary.
             Item {
                 width: parent.width
                 height: recommend.implicitHeight + 12
@@ -206,7 +206,7 @@ FocusScope {
                     id: recommend
                     anchors { left: parent.left; top: parent.top; topMargin: 4; leftMargin: 16 }
                     width: Math.min(parent.width - 32, 820)
-                    item: page.item
+                    item: page.shown
                 }
             }
 

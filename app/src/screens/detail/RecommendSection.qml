@@ -20,6 +20,8 @@ Rectangle {
         id: votes
         Component.onCompleted: start(section.item)
     }
+    // The page's record is replaced by the title's own once it arrives: its counts come with it.
+    onItemChanged: votes.start(section.item)
 
     ColumnLayout {
         id: column

@@ -16,10 +16,20 @@ RecommendSectionState::RecommendSectionState(QObject *parent) : QObject(parent)
 
 void RecommendSectionState::start(const QVariant &item)
 {
-    if (m_started || !item.canConvert<MediaItem>())
+    if (!item.canConvert<MediaItem>())
         return;
+    const MediaItem next = item.value<MediaItem>();
+    if (m_started) {
+        if (m_voted || !next.recommendations() || next.libraryKey() != m_item.libraryKey())
+            return;
+        m_item = next;
+        m_stats = *next.recommendations();
+        m_mine = next.myRecommendation();
+        emit changed();
+        return;
+    }
     m_started = true;
-    m_item = item.value<MediaItem>();
+    m_item = next;
     m_stats = m_item.recommendations().value_or(RecommendStats());
     m_mine = m_item.myRecommendation();
     emit changed();
@@ -40,6 +50,7 @@ QCoro::Task<> RecommendSectionState::send(bool recommends)
 {
     QPointer<RecommendSectionState> self(this);
     m_busy = true;
+    m_voted = true;
     emit changed();
     SocialApi api;
     std::optional<RecommendResult> answer;

@@ -26,7 +26,8 @@ class RecommendSectionState : public QObject
 public:
     explicit RecommendSectionState(QObject *parent = nullptr);
 
-    // The counts and vote the title came with; later records of the same title do not replace them.
+    // The counts and vote the title came with. A later, fuller record of the same title (the page opened from a
+    // list's short record, then the title's own arrived) brings its counts, until a vote is sent from here.
     Q_INVOKABLE void start(const QVariant &item);
     // Ignored while a vote is on its way; a visitor is sent to sign in and nothing is sent.
     Q_INVOKABLE void vote(bool recommends);
@@ -46,6 +47,7 @@ private:
 
     MediaItem m_item;
     bool m_started = false;
+    bool m_voted = false;
     RecommendStats m_stats;
     std::optional<bool> m_mine;
     bool m_busy = false;
