@@ -149,6 +149,7 @@ private slots:
         ApiClient::instance().setToken(QStringLiteral("t-1"));
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
+        WatchedStore::instance().setOwner({});
         WatchedStore::instance().setFolder(m_dir->path());
     }
 
@@ -520,7 +521,54 @@ private slots:
         await(auth.logout());
         QVERIFY(!library->loaded());
         QVERIFY(!library->isFavorite(item(1)));
+    }
+
+    // Each account's watched marks are its own, and the visitor keeps the marks made before accounts were kept
+    // apart (the old file); signing back in brings an account's marks back.
+    void watchedMarksBelongToTheirAccount()
+    {
+        writeFile(m_dir->filePath(QStringLiteral("watched.json")), R"(["movie:9"])");
+        LumoraApp root;
+        AuthProvider auth(nullptr);
+        MainShellState shell;
+        shell.setProvider(&auth);
+        shell.start();
+        auto *library = root.holder<LibraryProvider>();
+        QTRY_VERIFY(library->isWatched(item(9)));
+
+        const auto signInAs = [&](const QByteArray &email) {
+            serveLists(listOf({}), listOf({}), listOf({}));
+            m_service->once("POST", api("/auth/login"),
+                            FakeResponse::json("{\"token\":\"t-" + email + "\",\"user\":{\"id\":7,\"name\":\"S\","
+                                               "\"email\":\"" + email + "\"}}"));
+            QVERIFY(await(auth.login(QString::fromUtf8(email), QStringLiteral("pw"))).ok());
+            QTRY_VERIFY(library->loaded());
+        };
+        const auto signOut = [&] {
+            m_service->once("POST", api("/auth/logout"), FakeResponse::json("{}"));
+            await(auth.logout());
+        };
+
+        signInAs("sara@example.com");
+        QVERIFY(!library->isWatched(item(9)));
+        library->markWatched(item(1));
+        signOut();
+        QVERIFY(!library->isWatched(item(1)));
+        QVERIFY(library->isWatched(item(9)));
+
+        signInAs("omid@example.com");
+        QVERIFY(!library->isWatched(item(1)));
+        QVERIFY(!library->isWatched(item(9)));
+        signOut();
+
+        signInAs("Sara@Example.com");
         QVERIFY(library->isWatched(item(1)));
+        signOut();
+        await(WatchedStore::instance().settled());
+        // The visitor's file is the one it always was; the accounts' files name no one.
+        QCOMPARE(WatchedStore::parse(readFile(m_dir->filePath(QStringLiteral("watched.json")))), QStringList{"movie:9"});
+        for (const QString &name : QDir(m_dir->path()).entryList(QDir::Files))
+            QVERIFY2(!name.contains(QLatin1String("example")), qPrintable(name));
     }
 
     // Pages bind to the root's holder and re-evaluate on every notification.

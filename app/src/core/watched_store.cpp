@@ -3,6 +3,7 @@
 #include "core/log.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +43,29 @@ void WatchedStore::setFolder(std::optional<QString> folder)
     m_file.reset();
 }
 
+QString WatchedStore::fileNameFor(const QString &owner)
+{
+    if (owner.isEmpty())
+        return QStringLiteral("watched.json");
+    // A digest, not the address: the folder's listing names no one.
+    const QByteArray digest = QCryptographicHash::hash(owner.trimmed().toLower().toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("watched-") + QString::fromLatin1(digest.toHex().left(24)) + QStringLiteral(".json");
+}
+
+void WatchedStore::setOwner(const QString &owner)
+{
+    if (owner == m_owner)
+        return;
+    if (m_pending) {
+        writeNow(*m_pending);
+        m_pending.reset();
+        m_done = m_requested;
+        emit wrote();
+    }
+    m_owner = owner;
+    m_file.reset();
+}
+
 std::optional<QString> WatchedStore::ensureFile()
 {
     if (m_file)
@@ -50,7 +74,7 @@ std::optional<QString> WatchedStore::ensureFile()
     // No folder now may mean one later: nothing is kept, the next call asks again.
     if (dir.isEmpty() || !QDir().mkpath(dir))
         return std::nullopt;
-    m_file = dir + QStringLiteral("/watched.json");
+    m_file = dir + u'/' + fileNameFor(m_owner);
     return m_file;
 }
 
@@ -150,8 +174,12 @@ QCoro::Task<> WatchedStore::write(QStringList keys)
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self)
             co_return;
-        if (!m_pending)
-            break;
+        // Written already (the owner changed meanwhile): nothing waits.
+        if (!m_pending) {
+            m_writing = false;
+            emit wrote();
+            co_return;
+        }
         const quint64 upTo = m_requested;
         const QStringList set = std::move(*m_pending);
         m_pending.reset();

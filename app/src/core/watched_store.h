@@ -1,4 +1,6 @@
-// The device's watched marks: one JSON array of keys in "watched.json" in the application-support folder.
+// The watched marks on this device, kept apart for each account: one JSON array of keys per owner in the
+// application-support folder, "watched.json" for the visitor (which is also where marks made before accounts
+// were kept apart stay) and "watched-<digest of the account's address>.json" for an account.
 #pragma once
 
 #include <QObject>
@@ -23,6 +25,12 @@ public:
 
     // Stands in for the application-support folder (tests); none asks QStandardPaths again.
     void setFolder(std::optional<QString> folder);
+    // Whose marks read() and write() mean from now on: an account's address, or empty for the visitor. A set
+    // still waiting for the previous owner is written to that owner's file first.
+    void setOwner(const QString &owner);
+    const QString &owner() const { return m_owner; }
+    // The file name of an owner's marks.
+    static QString fileNameFor(const QString &owner);
 
     // Never fails: no folder, no file, or a file that does not read gives the empty set.
     QCoro::Task<QStringList> read();
@@ -45,6 +53,7 @@ private:
     void writeNow(const QStringList &keys);
 
     std::optional<QString> m_folder;
+    QString m_owner;
     std::optional<QString> m_file;
     std::optional<QStringList> m_pending;
     bool m_writing = false;

@@ -79,11 +79,23 @@ bool LibraryProvider::isEpisodeWatched(qint64 episodeId) const
 QCoro::Task<> LibraryProvider::loadWatched()
 {
     QPointer<LibraryProvider> self(this);
+    const QString owner = WatchedStore::instance().owner();
     const QStringList stored = co_await WatchedStore::instance().read();
-    if (!self)
+    // Another owner's marks were asked for meanwhile: their read decides.
+    if (!self || owner != WatchedStore::instance().owner())
         co_return;
     m_watched.assign(stored);
     notify();
+}
+
+void LibraryProvider::setWatchedOwner(const QString &owner)
+{
+    if (owner == WatchedStore::instance().owner())
+        return;
+    WatchedStore::instance().setOwner(owner);
+    m_watched.clear();
+    notify();
+    loadWatched();
 }
 
 void LibraryProvider::setLocal(Shelf &shelf, const MediaItem &item, bool on)

@@ -88,8 +88,10 @@ public:
     QCoro::Task<> refreshContinueWatching();
     // All three lists or nothing; a failure leaves the library unloaded for the next sync to try again.
     QCoro::Task<> load();
-    // Forgets the user's lists; watched marks belong to the device and stay.
+    // Forgets the user's lists; watched marks are kept on the device, each account's apart (setWatchedOwner).
     void clear();
+    // Shows the watched marks of this account (its address), or the visitor's when empty.
+    void setWatchedOwner(const QString &owner);
 
     Q_INVOKABLE void toggleFavoriteItem(const lu::MediaItem &item) { toggleFavorite(item); }
     Q_INVOKABLE void toggleWatchlistItem(const lu::MediaItem &item) { toggleWatchlist(item); }

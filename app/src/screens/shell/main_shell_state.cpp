@@ -1,5 +1,6 @@
 #include "main_shell_state.h"
 
+#include "providers/auth_provider.h"
 #include "providers/library_provider.h"
 #include "providers/notification_provider.h"
 
@@ -16,9 +17,17 @@ QList<UserData> MainShellState::applicationUserData()
 {
     // Looked up when used, not here: the shell may exist before the root does (tests).
     return {
+        // Watched marks are each account's own; the visitor's stay on the device for the visitor.
         UserData{[] { return holder<LibraryProvider>()->loaded(); },
-                 [] { holder<LibraryProvider>()->load(); },
-                 [] { holder<LibraryProvider>()->clear(); }},
+                 [this] {
+                     const std::optional<AppUser> &user = m_provider->user();
+                     holder<LibraryProvider>()->setWatchedOwner(user ? user->email() : QString());
+                     holder<LibraryProvider>()->load();
+                 },
+                 [] {
+                     holder<LibraryProvider>()->setWatchedOwner({});
+                     holder<LibraryProvider>()->clear();
+                 }},
         // Asked again on every change of the session while signed in.
         UserData{nullptr, [] { holder<NotificationProvider>()->load(); }, [] { holder<NotificationProvider>()->clear(); }},
     };

@@ -33,7 +33,7 @@ public:
     ~MainShellState() override;
 
     // The application's per-user holders; tests hand in their own.
-    static QList<UserData> applicationUserData();
+    QList<UserData> applicationUserData();
     void setUserData(QList<UserData> data) { m_userData = std::move(data); }
     void setProvider(AuthProvider *provider) { m_provider = provider; }
 
