@@ -82,6 +82,7 @@ class SubscriptionTest : public QObject
     std::unique_ptr<LumoraApp> m_root;
     std::shared_ptr<TestClock> m_clock;
     QList<QUrl> m_opened;
+    bool m_browserOpens = true;
     QStringList m_messages;
     QList<QColor> m_colours;
     int m_signInPages = 0;
@@ -135,7 +136,7 @@ private slots:
         });
         UrlLauncher::instance().setOpener([this](const QUrl &url) {
             m_opened << url;
-            return true;
+            return m_browserOpens;
         });
     }
 
@@ -321,6 +322,23 @@ private slots:
         QCOMPARE(sent.body, QByteArray(R"({"plan_slug":"gold"})"));
     }
 
+    // No browser could take the gateway's page: the person is told, and nothing is tracked or polled.
+    void noBrowserForTheGateway()
+    {
+        signIn();
+        m_service->once("POST", api("/payments/initiate"), FakeResponse::json(kIntent));
+        m_browserOpens = false;
+        auto state = page();
+        state->subscribe(QStringLiteral("gold"));
+        QTRY_VERIFY(!state->purchasing());
+        m_browserOpens = true;
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(!state->tracking());
+        QVERIFY(!state->polling());
+        QCOMPARE(m_messages, QStringList{text("subscription.browser_failed")});
+        QCOMPARE(m_colours.constFirst(), FloatingMessages::errorColor());
+    }
+
     // A visitor goes to sign in; a started purchase opens the gateway in the browser and is followed every 3 s.
     void purchaseStarts()
     {
@@ -338,7 +356,8 @@ private slots:
         QCOMPARE(m_clock->interval, 3000);
     }
 
-    // A gateway address that is no web page is not handed to the desktop; the payment is still followed.
+    // A gateway address that is no web page is not handed to the desktop; the person is told the page could not
+    // be opened, and nothing waits for a payment that cannot be made.
     void onlyWebAddressesReachTheBrowser_data()
     {
         QTest::addColumn<QByteArray>("address");
@@ -356,9 +375,11 @@ private slots:
                         FakeResponse::json("{\"payment_id\":7,\"redirect_url\":\"" + address + "\"}"));
         auto state = page();
         state->subscribe(QStringLiteral("gold"));
-        QTRY_VERIFY(state->tracking());
+        QTRY_VERIFY(!state->purchasing());
         QVERIFY(m_opened.isEmpty());
-        QVERIFY(state->polling());
+        QVERIFY(!state->tracking());
+        QVERIFY(!state->polling());
+        QCOMPARE(m_messages, QStringList{text("subscription.browser_failed")});
     }
 
     // Sixty checks at most; after them the payment stays tracked, silently, until something finishes it.

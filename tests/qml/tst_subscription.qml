@@ -153,7 +153,8 @@ Item {
             })
             compare(row(0).lines, ["check", "Monthly", "Paid on 2026/12/01", "1,490,000 IRR", "Paid"])
             compare(row(0).colour, "#34c759")
-            compare(row(1).lines, ["schedule", "ZARINPAL", "Paid on 2026/11/02", "1,500,000 IRR", "Pending"])
+            // Unpaid rows say when the payment started, never that it was paid.
+            compare(row(1).lines, ["schedule", "ZARINPAL", "Started on 2026/11/02", "1,500,000 IRR", "Pending"])
             compare(row(1).colour, "#f5c518")
             compare(row(2).lines, ["close", "DEMO", "10 IRR", "profile.status.refunded"])
             compare(row(2).colour, "#e50914")

@@ -63,6 +63,31 @@ FocusScope {
                 y: 16
                 spacing: 0
 
+                // The gateway is open in the browser: this page waits for its answer.
+                Rectangle {
+                    objectName: "paymentPending"
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 20
+                    visible: purchase.tracking
+                    implicitHeight: pendingRow.implicitHeight + 28
+                    radius: 12
+                    color: AppTheme.palette.surfaceAlt
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: pendingText.text
+                    RowLayout {
+                        id: pendingRow
+                        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
+                                  leftMargin: 16; rightMargin: 16 }
+                        spacing: 12
+                        Spinner { width: 22; height: 22; stroke: 2.5 }
+                        AppText {
+                            id: pendingText
+                            Layout.fillWidth: true
+                            wrapMode: Text.Wrap
+                            text: qsTr("subscription.waiting_for_gateway")
+                        }
+                    }
+                }
                 ActiveCard {
                     Layout.fillWidth: true
                     Layout.bottomMargin: 20

@@ -35,8 +35,10 @@ Rectangle {
             AppText {
                 objectName: "transactionDate"
                 Layout.fillWidth: true
-                text: tile.transaction.dateText !== ""
-                      ? L10n.format(qsTr("profile.paid_on"), { date: tile.transaction.dateText }) : ""
+                // Only a paid row was paid on its date; the others say when the payment was started.
+                text: tile.transaction.dateText === "" ? ""
+                      : L10n.format(tile.transaction.status === "paid" ? qsTr("profile.paid_on") : qsTr("profile.started_on"),
+                                    { date: tile.transaction.dateText })
                 font.pixelSize: 12
                 color: AppTheme.palette.textMuted
             }

@@ -86,9 +86,15 @@ QCoro::Task<> SubscriptionScreenState::purchase(QString slug)
             FloatingMessages::instance().showSnack(*provider->error());
         co_return;
     }
+    // Only web addresses go to the browser. When none can be opened there is nothing to wait for: the person
+    // is told, and the page is ready for another try.
+    if (!UrlLauncher::instance().open(QUrl(intent->redirectUrl))) {
+        m_purchasing = false;
+        emit changed();
+        FloatingMessages::instance().showSnack(Localization::translate(QStringLiteral("subscription.browser_failed")));
+        co_return;
+    }
     m_paymentId = intent->paymentId;
-    // Only web addresses go to the browser; the answer of the desktop is not waited on.
-    UrlLauncher::instance().open(QUrl(intent->redirectUrl));
     startPolling();
     m_purchasing = false;
     emit changed();
