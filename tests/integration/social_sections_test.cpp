@@ -279,6 +279,8 @@ private slots:
     void theTitlesOwnRecordBringsItsCounts()
     {
         RecommendSectionState state;
+        // The page's state has no record yet: an empty one is no title.
+        state.start(QVariant::fromValue(MediaItem()));
         state.start(title());
         QCOMPARE(state.stats().total(), 0);
         state.start(title(R"(,"recommendations":{"total":340,"likes":300,"dislikes":40,"percent":88},"my_recommendation":true)"));
@@ -290,6 +292,14 @@ private slots:
         const std::string other = R"({"id":43,"type":"movie","title":"U","recommendations":{"total":1,"likes":1,"dislikes":0,"percent":100}})";
         state.start(QVariant::fromValue(MediaItem::fromJson(boost::json::parse(other).as_object())));
         QCOMPARE(state.stats().total(), 340);
+
+        // The vote goes for the title, never for the empty record the page started with.
+        signIn();
+        m_service->once("POST", api("/recommendations"),
+                        FakeResponse::json(R"({"my_recommendation":true,"recommendations":{"total":341,"likes":301,"dislikes":40,"percent":88}})"));
+        state.vote(true);
+        QTRY_VERIFY(!state.busy());
+        QCOMPARE(m_service->lastRequest().body, QByteArray(R"({"media_type":"movie","media_id":42,"recommends":true})"));
     }
 };
 

@@ -43,6 +43,23 @@ Item {
             nav.pop(null, StackView.Immediate)
         }
 
+        // Signed in, the titles saved for later have their own row, which opens each one.
+        function test_watchlistIsShown() {
+            fixture.answerOnce("GET", "/api/v1/me/watchlist", 200,
+                               '{"data":[{"id":77,"type":"movie","title":"Saved for later","slug":"saved"}]}')
+            fixture.signIn("reader@example.com")
+            tryVerify(() => AuthProvider.isAuthenticated)
+            fixture.loadLibrary()
+            tryVerify(() => LibraryProvider.loaded)
+            const section = findChild(account, "watchlistSection")
+            verify(section !== null)
+            tryVerify(() => section.visible)
+            const card = findChild(section, "libraryCard")
+            verify(card !== null)
+            compare(card.item.title, "Saved for later")
+            fixture.clearLibrary()
+        }
+
         // A visitor is invited to sign in or register, each opening its page on top.
         function test_guestOpensSignInAndRegistration_data() {
             return [

@@ -49,6 +49,7 @@ class LibraryProvider : public QObject
     Q_PROPERTY(int revision READ revision NOTIFY changed)
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(QVariantList favorites READ favoritesVariant NOTIFY changed)
+    Q_PROPERTY(QVariantList watchlist READ watchlistVariant NOTIFY changed)
     Q_PROPERTY(QVariantList continueWatching READ continueWatchingVariant NOTIFY changed)
     // The continue-watching refresh: running, and what the last one that failed said (empty after a success).
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshStateChanged)
@@ -121,6 +122,7 @@ private:
     void notify();
 
     QVariantList favoritesVariant() const { return variantList(m_favorites.items); }
+    QVariantList watchlistVariant() const { return variantList(m_watchlist.items); }
     QVariantList continueWatchingVariant() const { return variantList(m_continueWatching); }
 
     LibraryApi m_api;

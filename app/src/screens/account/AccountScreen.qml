@@ -193,6 +193,14 @@ Item {
 
                 ContinueWatchingSection { Layout.fillWidth: true }
                 FavoritesSection { Layout.fillWidth: true }
+                // Titles saved for later: without this section they would appear nowhere.
+                FavoritesSection {
+                    objectName: "watchlistSection"
+                    Layout.fillWidth: true
+                    list: LibraryProvider.watchlist
+                    iconName: "bookmark"
+                    heading: qsTr("library.watchlist")
+                }
 
                 Tile { iconName: "edit"; text: qsTr("profile.edit"); onClicked: Navigator.open("profile_edit") }
                 Tile {

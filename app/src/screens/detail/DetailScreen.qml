@@ -15,6 +15,8 @@ FocusScope {
     readonly property string heroTag: item ? "poster-" + (item.isSeries ? "series" : "movie") + "-" + item.id : ""
     readonly property alias resumeDialog: resumeDialog
     readonly property alias flickable: flick
+    // A desktop window: the poster stands beside the title and its facts, so the page uses the width.
+    readonly property bool wide: width >= 960
 
     focus: true
     Component.onCompleted: {
@@ -96,106 +98,130 @@ FocusScope {
                 }
             }
 
-            ColumnLayout {
-                id: info
-                anchors { left: parent.left; right: parent.right; leftMargin: 16; rightMargin: 16 }
-                spacing: 0
+            RowLayout {
+                id: infoRow
+                anchors { left: parent.left; right: parent.right; leftMargin: page.wide ? 32 : 16; rightMargin: page.wide ? 32 : 16 }
+                spacing: 28
 
-                AppText {
-                    objectName: "detailTitle"
-                    Layout.fillWidth: true
-                    Layout.topMargin: 8
-                    text: page.shown ? page.shown.title : ""
-                    wrapMode: Text.Wrap
-                    font.pixelSize: 26
-                    font.weight: Font.ExtraBold
-                }
-                Flow {
-                    Layout.fillWidth: true
-                    Layout.topMargin: 8
-                    spacing: 12
-                    RatingBadge {
-                        rating: page.shown ? page.shown.rating : 0
+                // Rises into the backdrop's lower part; its own height in the row is what stays below it.
+                Item {
+                    objectName: "sidePoster"
+                    visible: page.wide
+                    Layout.alignment: Qt.AlignTop
+                    Layout.preferredWidth: 200
+                    Layout.preferredHeight: 300 - 150
+                    PosterImage {
+                        y: -150
+                        width: 200
+                        height: 300
+                        radius: 12
+                        url: page.shown ? (page.shown.posterUrl || "") : ""
+                        Accessible.ignored: true
                     }
-                    MetaLabel { text: page.shown && page.shown.year !== undefined ? String(page.shown.year) : "" }
-                    BadgeLabel {
-                        visible: !!page.shown && page.shown.certification !== undefined
-                        text: visible ? page.shown.certification : ""
-                    }
-                    MetaLabel { text: page.shown ? page.shown.durationLabel : "" }
-                    BadgeLabel { text: page.shown ? page.shown.typeLabel.toUpperCase() : "" }
                 }
-                Flow {
-                    objectName: "genres"
-                    visible: !!page.shown && page.shown.genres.length > 0
+
+                ColumnLayout {
+                    id: info
                     Layout.fillWidth: true
-                    Layout.topMargin: 14
-                    spacing: 8
-                    Repeater {
-                        model: page.shown ? page.shown.genres : []
-                        delegate: Rectangle {
-                            required property var modelData
-                            height: chip.implicitHeight + 10
-                            width: chip.implicitWidth + 20
-                            radius: height / 2
-                            color: AppTheme.current.chipBackground
-                            AppText {
-                                id: chip
-                                anchors.centerIn: parent
-                                text: modelData.name
-                                color: AppTheme.current.chipLabel
-                                font.pixelSize: 12
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 0
+
+                    AppText {
+                        objectName: "detailTitle"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 8
+                        text: page.shown ? page.shown.title : ""
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 26
+                        font.weight: Font.ExtraBold
+                    }
+                    Flow {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 8
+                        spacing: 12
+                        RatingBadge {
+                            rating: page.shown ? page.shown.rating : 0
+                        }
+                        MetaLabel { text: page.shown && page.shown.year !== undefined ? String(page.shown.year) : "" }
+                        BadgeLabel {
+                            visible: !!page.shown && page.shown.certification !== undefined
+                            text: visible ? page.shown.certification : ""
+                        }
+                        MetaLabel { text: page.shown ? page.shown.durationLabel : "" }
+                        BadgeLabel { text: page.shown ? page.shown.typeLabel.toUpperCase() : "" }
+                    }
+                    Flow {
+                        objectName: "genres"
+                        visible: !!page.shown && page.shown.genres.length > 0
+                        Layout.fillWidth: true
+                        Layout.topMargin: 14
+                        spacing: 8
+                        Repeater {
+                            model: page.shown ? page.shown.genres : []
+                            delegate: Rectangle {
+                                required property var modelData
+                                height: chip.implicitHeight + 10
+                                width: chip.implicitWidth + 20
+                                radius: height / 2
+                                color: AppTheme.current.chipBackground
+                                AppText {
+                                    id: chip
+                                    anchors.centerIn: parent
+                                    text: modelData.name
+                                    color: AppTheme.current.chipLabel
+                                    font.pixelSize: 12
+                                }
                             }
                         }
                     }
-                }
-                RowLayout {
-                    Layout.fillWidth: true
-                    Layout.topMargin: 16
-                    spacing: 12
-                    FilledButton {
-                        id: playButton
-                        objectName: "playButton"
+                    RowLayout {
                         Layout.fillWidth: true
-                        Layout.maximumWidth: 420
-                        implicitHeight: 52
-                        icon.name: "play_arrow"
-                        text: qsTr("common.play")
-                        onClicked: detail.playMain()
+                        Layout.topMargin: 16
+                        spacing: 12
+                        FilledButton {
+                            id: playButton
+                            objectName: "playButton"
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: 420
+                            implicitHeight: 52
+                            icon.name: "play_arrow"
+                            text: qsTr("common.play")
+                            onClicked: detail.playMain()
+                        }
+                        OutlineButton {
+                            objectName: "trailerButton"
+                            visible: !!page.shown && page.shown.trailerUrl !== undefined
+                            implicitWidth: implicitContentWidth + 32
+                            implicitHeight: 52
+                            text: qsTr("common.trailer")
+                            onClicked: detail.playTrailer()
+                        }
+                        DownloadButton {
+                            objectName: "movieDownload"
+                            visible: !!page.shown && !page.isSeries && look !== "none"
+                            Layout.alignment: Qt.AlignVCenter
+                            key: !!page.shown ? "movie:" + page.shown.slug : ""
+                            url: !page.shown ? undefined
+                                : page.shown.videoUrl !== undefined ? page.shown.videoUrl : page.shown.primaryStream
+                            title: !!page.shown ? page.shown.title : ""
+                            posterUrl: !!page.shown ? page.shown.posterUrl : undefined
+                            downloadEnabled: !!page.shown && page.shown.downloadEnabled
+                        }
                     }
-                    OutlineButton {
-                        objectName: "trailerButton"
-                        visible: !!page.shown && page.shown.trailerUrl !== undefined
-                        implicitWidth: implicitContentWidth + 32
-                        implicitHeight: 52
-                        text: qsTr("common.trailer")
-                        onClicked: detail.playTrailer()
+                    AppText {
+                        objectName: "overview"
+                        visible: !!page.shown && page.shown.overview !== undefined
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: 820
+                        Layout.topMargin: 20
+                        text: visible ? page.shown.overview : ""
+                        wrapMode: Text.Wrap
+                        color: AppTheme.palette.textMuted
+                        font.pixelSize: 14
+                        lineHeight: 1.5
                     }
-                    DownloadButton {
-                        objectName: "movieDownload"
-                        visible: !!page.shown && !page.isSeries && look !== "none"
-                        Layout.alignment: Qt.AlignVCenter
-                        key: !!page.shown ? "movie:" + page.shown.slug : ""
-                        url: !page.shown ? undefined
-                            : page.shown.videoUrl !== undefined ? page.shown.videoUrl : page.shown.primaryStream
-                        title: !!page.shown ? page.shown.title : ""
-                        posterUrl: !!page.shown ? page.shown.posterUrl : undefined
-                        downloadEnabled: !!page.shown && page.shown.downloadEnabled
-                    }
+                    Item { Layout.preferredHeight: 16 }
                 }
-                AppText {
-                    objectName: "overview"
-                    visible: !!page.shown && page.shown.overview !== undefined
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: 820
-                    Layout.topMargin: 20
-                    text: visible ? page.shown.overview : ""
-                    wrapMode: Text.Wrap
-                    color: AppTheme.palette.textMuted
-                    font.pixelSize: 14
-                    lineHeight: 1.5
-                }
-                Item { Layout.preferredHeight: 16 }
             }
 
             // The section shows the service's counts as soon as the full record replaces the summary.
@@ -204,8 +230,8 @@ FocusScope {
                 height: recommend.implicitHeight + 12
                 RecommendSection {
                     id: recommend
-                    anchors { left: parent.left; top: parent.top; topMargin: 4; leftMargin: 16 }
-                    width: Math.min(parent.width - 32, 820)
+                    anchors { left: parent.left; top: parent.top; topMargin: 4; leftMargin: page.wide ? 32 : 16 }
+                    width: Math.min(parent.width - (page.wide ? 64 : 32), 820)
                     item: page.shown
                 }
             }

@@ -19,6 +19,9 @@ void RecommendSectionState::start(const QVariant &item)
     if (!item.canConvert<MediaItem>())
         return;
     const MediaItem next = item.value<MediaItem>();
+    // The page's record before it has one: nothing to vote on yet.
+    if (next.id() == 0)
+        return;
     if (m_started) {
         if (m_voted || !next.recommendations() || next.libraryKey() != m_item.libraryKey())
             return;

@@ -2,10 +2,13 @@ import QtQuick
 import QtQuick.Layouts
 import Lumora
 
-// The account page's favourites: a heart, the heading and a row of posters.
+// The account page's favourites: a heart, the heading and a row of posters. The watchlist's section is the same
+// with its own icon, heading and titles.
 ColumnLayout {
     id: root
-    readonly property var list: LibraryProvider.favorites
+    property var list: LibraryProvider.favorites
+    property string iconName: "favorite"
+    property string heading: qsTr("library.favorites")
 
     objectName: "favoritesSection"
     visible: list.length > 0
@@ -14,12 +17,12 @@ ColumnLayout {
     RowLayout {
         spacing: 8
         AppIcon {
-            name: "favorite"
+            name: root.iconName
             size: 20
             color: AppTheme.primary
         }
         AppText {
-            text: qsTr("library.favorites")
+            text: root.heading
             font.pixelSize: 17
             font.weight: Font.Bold
         }
@@ -34,6 +37,7 @@ ColumnLayout {
         model: root.list
         delegate: PosterCard {
             required property var modelData
+            objectName: "libraryCard"
             item: modelData
             width: 115
             height: 210
