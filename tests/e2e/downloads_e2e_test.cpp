@@ -40,11 +40,14 @@ class DownloadsE2eTest : public QObject
         return keys;
     }
 
-    bool titlePage(const QString &shot)
+    // Waits for a title page; `play` receives its red play button.
+    bool titlePage(const QString &shot, QRect *play = nullptr)
     {
-        return m_run.waitForScreen(shot, [](const QImage &image) {
-            const QRect play = redBox(image, QRect(300, 440, 980, 160));
-            return play.width() > 200 && play.height() > 30;
+        return m_run.waitForScreen(shot, [play](const QImage &image) {
+            const QRect box = redBox(image, QRect(300, 440, 980, 160));
+            if (play)
+                *play = box;
+            return box.width() > 200 && box.height() > 30;
         });
     }
 
@@ -78,13 +81,16 @@ private slots:
         QVERIFY(m_run.startClient());
         QTest::qWait(2500);
 
-        // The movie: its download control beside the trailer button.
+        // The movie: its download control after the trailer button, which follows the play button (to its left
+        // in Persian).
         click({1264 - 65, 620});
-        QVERIFY2(titlePage(QStringLiteral("movie")), "the movie's page");
-        click({740, 524});
+        QRect play;
+        QVERIFY2(titlePage(QStringLiteral("movie"), &play), "the movie's page");
+        const QPoint download(play.left() - 105, play.center().y());
+        click(download);
         QTRY_VERIFY_WITH_TIMEOUT(finished().size() == 1, 20000);
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("movie-done"), [](const QImage &image) {
-                     return !colourBox(image, QRect(700, 490, 80, 70), kDoneGreen).isEmpty();
+        QVERIFY2(m_run.waitForScreen(QStringLiteral("movie-done"), [download](const QImage &image) {
+                     return !colourBox(image, QRect(download - QPoint(40, 35), QSize(80, 70)), kDoneGreen).isEmpty();
                  }),
                  "the green mark where the control was");
         m_run.keep(QStringLiteral("downloads-movie-done"));
