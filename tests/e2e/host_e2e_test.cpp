@@ -107,6 +107,31 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
     }
 
+    // On a screen scaled to twice its size the first window fits the screen: its tab bar is on it.
+    void theFirstWindowFitsAScaledScreen()
+    {
+        QTemporaryDir dir;
+        QProcess p;
+        QProcessEnvironment env = clientEnvironment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        env.insert(QStringLiteral("LUMORA_CLOSE_AFTER_MS"), QStringLiteral("2500"));
+        p.setProcessEnvironment(env);
+        p.start(kProgram, {QStringLiteral("--api-base"), QStringLiteral("http://127.0.0.1:9/api/v1")});
+        QVERIFY2(waitForLine(p, "first-frame", 60000), p.readAllStandardError().constData());
+        QTest::qWait(800);
+        const QString shot = dir.filePath(QStringLiteral("shot.png"));
+        QCOMPARE(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}), 0);
+        const QImage image(shot);
+        QVERIFY(!image.isNull());
+        int tabBarRows = 0;
+        for (int y = image.height() / 2; y < image.height(); ++y)
+            tabBarRows += (image.pixel(60, y) & 0xFFFFFF) == 0x15151Du ? 1 : 0;
+        // 64 points of tab bar, twice as many pixels, all of them on the screen.
+        QVERIFY2(tabBarRows >= 120, qPrintable(QString::number(tabBarRows)));
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+    }
+
     // A second start with a link hands it to the running program and leaves without drawing anything; the first
     // one receives the link.
     void secondStartHandsOverItsLink()

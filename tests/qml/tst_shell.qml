@@ -119,6 +119,21 @@ Item {
             shell.index = 0
         }
 
+        // In a short window the banner's buttons stay above the tab bar.
+        function test_shortWindowKeepsTheBannerButtonsInView() {
+            shell.index = 0
+            tryVerify(() => HomeProvider.ready, 10000)
+            const list = findChild(shell, "homeScreen")
+            root.height = 540
+            waitForRendering(shell)
+            const play = findChild(shell, "bannerPlay")
+            verify(play !== null)
+            tryVerify(() => play.mapToItem(shell, 0, play.height).y <= shell.height - 64,
+                      2000, "the banner's play button under the tab bar")
+            root.height = 700
+            waitForRendering(shell)
+        }
+
         function test_backOnAnotherTabGoesHome() {
             shell.index = 3
             shell.handleBack()

@@ -69,6 +69,7 @@ Item {
             Layout.maximumWidth: Layout.preferredWidth
             spacing: 12
             FilledButton {
+                objectName: "bannerPlay"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 icon.name: "play_arrow"

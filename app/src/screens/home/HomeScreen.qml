@@ -69,6 +69,8 @@ Item {
                     id: banner
                     objectName: "featuredBanner"
                     width: parent.width
+                    // A short window keeps the banner's buttons above the tab bar.
+                    height: Math.min(520, Math.max(340, root.height - 16))
                     visible: parent.hasFeatured
                     item: parent.hasFeatured ? HomeProvider.feed.featured : null
                     onPlay: root.playItem(banner.item)
