@@ -47,6 +47,24 @@ class HostE2eTest : public QObject
 {
     Q_OBJECT
 
+    // Starts the program against an address where nothing listens (the home settles on its error view), waits for
+    // its first frame and takes a picture of the screen; the program closes itself 2.5 s after that frame.
+    QImage startAndShoot(QProcess &p, QProcessEnvironment env, const QTemporaryDir &dir)
+    {
+        env.insert(QStringLiteral("LUMORA_CLOSE_AFTER_MS"), QStringLiteral("2500"));
+        p.setProcessEnvironment(env);
+        p.start(kProgram, {QStringLiteral("--api-base"), QStringLiteral("http://127.0.0.1:9/api/v1")});
+        if (!waitForLine(p, "first-frame", 60000)) {
+            qWarning("%s", p.readAllStandardError().constData());
+            return {};
+        }
+        QTest::qWait(800);
+        const QString shot = dir.filePath(QStringLiteral("shot.png"));
+        if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}) != 0)
+            return {};
+        return QImage(shot);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -85,17 +103,7 @@ private slots:
     {
         QTemporaryDir dir;
         QProcess p;
-        QProcessEnvironment env = clientEnvironment();
-        env.insert(QStringLiteral("LUMORA_CLOSE_AFTER_MS"), QStringLiteral("2500"));
-        p.setProcessEnvironment(env);
-        // Nothing listens on the discard port: the home page settles on its error view.
-        p.start(kProgram, {QStringLiteral("--api-base"), QStringLiteral("http://127.0.0.1:9/api/v1")});
-        QVERIFY2(waitForLine(p, "first-frame", 60000), p.readAllStandardError().constData());
-        QTest::qWait(800);
-
-        const QString shot = dir.filePath(QStringLiteral("shot.png"));
-        QCOMPARE(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}), 0);
-        QImage image(shot);
+        const QImage image = startAndShoot(p, clientEnvironment(), dir);
         QVERIFY(!image.isNull());
         // The window sits at (10, 10), 1280 by 720: page background inside, tab bar surface at the bottom.
         QCOMPARE(image.pixel(10 + 200, 10 + 200) & 0xFFFFFF, 0x0B0B0Fu);
@@ -114,14 +122,7 @@ private slots:
         QProcess p;
         QProcessEnvironment env = clientEnvironment();
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-        env.insert(QStringLiteral("LUMORA_CLOSE_AFTER_MS"), QStringLiteral("2500"));
-        p.setProcessEnvironment(env);
-        p.start(kProgram, {QStringLiteral("--api-base"), QStringLiteral("http://127.0.0.1:9/api/v1")});
-        QVERIFY2(waitForLine(p, "first-frame", 60000), p.readAllStandardError().constData());
-        QTest::qWait(800);
-        const QString shot = dir.filePath(QStringLiteral("shot.png"));
-        QCOMPARE(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}), 0);
-        const QImage image(shot);
+        const QImage image = startAndShoot(p, env, dir);
         QVERIFY(!image.isNull());
         int tabBarRows = 0;
         for (int y = image.height() / 2; y < image.height(); ++y)

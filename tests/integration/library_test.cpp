@@ -128,6 +128,33 @@ class LibraryTest : public QObject
     static QString api(const char *path) { return QStringLiteral("/api/v1") + QLatin1String(path); }
     QString watchedPath() const { return m_dir->path() + QStringLiteral("/watched.json"); }
 
+    // The root, a session holder and the shell that walks the per-user data when the session changes.
+    struct Shell {
+        LumoraApp root;
+        AuthProvider auth{nullptr};
+        MainShellState shell;
+        Shell()
+        {
+            shell.setProvider(&auth);
+            shell.start();
+        }
+        LibraryProvider *library() { return root.holder<LibraryProvider>(); }
+    };
+
+    // Signs in through the service as this address; the lists are those served before.
+    void signInAs(AuthProvider &auth, const QByteArray &email)
+    {
+        m_service->once("POST", api("/auth/login"),
+                        FakeResponse::json("{\"token\":\"t-" + email + "\",\"user\":{\"id\":7,\"name\":\"Sara\","
+                                           "\"email\":\"" + email + "\"}}"));
+        QVERIFY(await(auth.login(QString::fromUtf8(email), QStringLiteral("pw"))).ok());
+    }
+    void signOut(AuthProvider &auth)
+    {
+        m_service->once("POST", api("/auth/logout"), FakeResponse::json("{}"));
+        await(auth.logout());
+    }
+
     void serveLists(const QByteArray &favorites, const QByteArray &watchlist, const QByteArray &continueWatching)
     {
         m_service->once("GET", api("/me/favorites"), FakeResponse::json(favorites));
@@ -499,26 +526,18 @@ private slots:
     // The shell's session sync drives the root's library: loaded once a user signs in, cleared on sign-out.
     void theShellLoadsTheLibraryForTheSession()
     {
-        LumoraApp root;
-        AuthProvider auth(nullptr);
-        MainShellState shell;
-        shell.setProvider(&auth);
-        shell.start();
-        auto *library = root.holder<LibraryProvider>();
+        Shell s;
+        auto *library = s.library();
         QVERIFY(!library->loaded());
         QCOMPARE(m_service->requestCount(), 0);
 
         serveLists(listOf({itemJson(1)}), listOf({}), listOf({}));
-        m_service->once("POST", api("/auth/login"),
-                        FakeResponse::json("{\"token\":\"t-2\",\"user\":{\"id\":7,\"name\":\"Sara\","
-                                           "\"email\":\"sara@example.com\"}}"));
-        QVERIFY(await(auth.login(QStringLiteral("sara@example.com"), QStringLiteral("pw"))).ok());
+        signInAs(s.auth, "sara@example.com");
         QTRY_VERIFY(library->loaded());
         QVERIFY(library->isFavorite(item(1)));
         library->markWatched(item(1));
 
-        m_service->once("POST", api("/auth/logout"), FakeResponse::json("{}"));
-        await(auth.logout());
+        signOut(s.auth);
         QVERIFY(!library->loaded());
         QVERIFY(!library->isFavorite(item(1)));
     }
@@ -528,42 +547,30 @@ private slots:
     void watchedMarksBelongToTheirAccount()
     {
         writeFile(m_dir->filePath(QStringLiteral("watched.json")), R"(["movie:9"])");
-        LumoraApp root;
-        AuthProvider auth(nullptr);
-        MainShellState shell;
-        shell.setProvider(&auth);
-        shell.start();
-        auto *library = root.holder<LibraryProvider>();
+        Shell s;
+        auto *library = s.library();
         QTRY_VERIFY(library->isWatched(item(9)));
-
-        const auto signInAs = [&](const QByteArray &email) {
+        const auto enter = [&](const QByteArray &email) {
             serveLists(listOf({}), listOf({}), listOf({}));
-            m_service->once("POST", api("/auth/login"),
-                            FakeResponse::json("{\"token\":\"t-" + email + "\",\"user\":{\"id\":7,\"name\":\"S\","
-                                               "\"email\":\"" + email + "\"}}"));
-            QVERIFY(await(auth.login(QString::fromUtf8(email), QStringLiteral("pw"))).ok());
+            signInAs(s.auth, email);
             QTRY_VERIFY(library->loaded());
         };
-        const auto signOut = [&] {
-            m_service->once("POST", api("/auth/logout"), FakeResponse::json("{}"));
-            await(auth.logout());
-        };
 
-        signInAs("sara@example.com");
+        enter("sara@example.com");
         QVERIFY(!library->isWatched(item(9)));
         library->markWatched(item(1));
-        signOut();
+        signOut(s.auth);
         QVERIFY(!library->isWatched(item(1)));
         QVERIFY(library->isWatched(item(9)));
 
-        signInAs("omid@example.com");
+        enter("omid@example.com");
         QVERIFY(!library->isWatched(item(1)));
         QVERIFY(!library->isWatched(item(9)));
-        signOut();
+        signOut(s.auth);
 
-        signInAs("Sara@Example.com");
+        enter("Sara@Example.com");
         QVERIFY(library->isWatched(item(1)));
-        signOut();
+        signOut(s.auth);
         await(WatchedStore::instance().settled());
         // The visitor's file is the one it always was; the accounts' files name no one.
         QCOMPARE(WatchedStore::parse(readFile(m_dir->filePath(QStringLiteral("watched.json")))), QStringList{"movie:9"});

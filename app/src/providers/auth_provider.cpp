@@ -70,10 +70,14 @@ AuthProvider::AuthProvider(QObject *parent) : QObject(parent), m_api(ApiClient::
     m_recheckTimer.setSingleShot(true);
     connect(&m_recheckTimer, &QTimer::timeout, this, [this] { recheck(); });
     // Any answer means the service is back: the kept session is checked at once.
-    connect(&ApiClient::instance(), &ApiClient::reachable, this, [this] {
-        if (m_checkPending && !m_checking)
-            recheck();
-    });
+    connect(&ApiClient::instance(), &ApiClient::reachable, this, &AuthProvider::recheckIfPending);
+}
+
+void AuthProvider::recheckIfPending()
+{
+    // Tested here, not only in recheck(): every answer of every page arrives here, and most find nothing to do.
+    if (m_checkPending && !m_checking)
+        recheck();
 }
 
 void AuthProvider::watchNetwork()
@@ -86,8 +90,8 @@ void AuthProvider::watchNetwork()
         return;
     m_watchingNetwork = true;
     connect(info, &QNetworkInformation::reachabilityChanged, this, [this](QNetworkInformation::Reachability r) {
-        if (r == QNetworkInformation::Reachability::Online && m_checkPending && !m_checking)
-            recheck();
+        if (r == QNetworkInformation::Reachability::Online)
+            recheckIfPending();
     });
 }
 

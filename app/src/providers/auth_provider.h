@@ -120,6 +120,7 @@ private:
     QCoro::Task<> persistSession(AuthResult result);
     static QCoro::Task<> removeStoredToken();
     void setCheckPending(bool pending);
+    void recheckIfPending();
     void watchNetwork();
 
     AuthApi m_api;

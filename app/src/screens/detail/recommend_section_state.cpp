@@ -22,15 +22,8 @@ void RecommendSectionState::start(const QVariant &item)
     // The page's record before it has one: nothing to vote on yet.
     if (next.id() == 0)
         return;
-    if (m_started) {
-        if (m_voted || !next.recommendations() || next.libraryKey() != m_item.libraryKey())
-            return;
-        m_item = next;
-        m_stats = *next.recommendations();
-        m_mine = next.myRecommendation();
-        emit changed();
+    if (m_started && (m_voted || !next.recommendations() || next.libraryKey() != m_item.libraryKey()))
         return;
-    }
     m_started = true;
     m_item = next;
     m_stats = m_item.recommendations().value_or(RecommendStats());

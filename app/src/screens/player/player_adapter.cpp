@@ -1,6 +1,7 @@
 #include "screens/player/player_adapter.h"
 
 #include "core/localization.h"
+#include "core/url_launcher.h"
 #include "models/lu_player_defaults.h"
 
 #include <QDir>
@@ -15,9 +16,7 @@ namespace {
 QString webAddress(const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
-    return url.isValid() && web && !url.host().isEmpty() ? url.toString(QUrl::FullyEncoded) : QString();
+    return UrlLauncher::isWebAddress(url) ? url.toString(QUrl::FullyEncoded) : QString();
 }
 
 } // namespace

@@ -31,31 +31,7 @@ void TicketDetailState::load()
     fetch(m_ticketId);
 }
 
-QCoro::Task<> TicketDetailState::fetch(qint64 id)
-{
-    QPointer<TicketDetailState> self(this);
-    std::optional<Ticket> ticket;
-    try {
-        TicketApi api;
-        ticket = co_await api.show(id);
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    m_loading = false;
-    if (ticket)
-        m_ticket = std::move(ticket);
-    emit changed();
-}
-
-void TicketDetailState::refresh()
-{
-    if (m_loading || m_sending || !m_ticket)
-        return;
-    fetchQuietly(m_ticketId);
-}
-
-QCoro::Task<> TicketDetailState::fetchQuietly(qint64 id)
+QCoro::Task<> TicketDetailState::fetch(qint64 id, bool quiet)
 {
     QPointer<TicketDetailState> self(this);
     const int generation = m_generation;
@@ -65,12 +41,25 @@ QCoro::Task<> TicketDetailState::fetchQuietly(qint64 id)
         ticket = co_await api.show(id);
     } catch (...) {
     }
-    if (!self || !ticket || generation != m_generation || m_sending || id != m_ticketId)
+    if (!self)
         co_return;
-    if (m_ticket && *m_ticket == *ticket)
-        co_return;
-    m_ticket = std::move(ticket);
+    if (quiet) {
+        // A failure, an answer a reply overtook, or nothing new: the thread stays as it is.
+        if (!ticket || generation != m_generation || m_sending || id != m_ticketId || (m_ticket && *m_ticket == *ticket))
+            co_return;
+    } else {
+        m_loading = false;
+    }
+    if (ticket)
+        m_ticket = std::move(ticket);
     emit changed();
+}
+
+void TicketDetailState::refresh()
+{
+    if (m_loading || m_sending || !m_ticket)
+        return;
+    fetch(m_ticketId, true);
 }
 
 void TicketDetailState::send()

@@ -48,8 +48,8 @@ signals:
     void composerChanged();
 
 private:
-    QCoro::Task<> fetch(qint64 id);
-    QCoro::Task<> fetchQuietly(qint64 id);
+    // Quietly: no loading state, and only a newer thread than the one shown replaces it.
+    QCoro::Task<> fetch(qint64 id, bool quiet = false);
     QCoro::Task<> reply(qint64 id, QString text);
     QVariant ticketVariant() const { return optionalVariant(m_ticket); }
 
