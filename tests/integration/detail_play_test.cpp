@@ -339,6 +339,64 @@ private slots:
         QTRY_VERIFY(requestsTo(api("/me/continue-watching")) > before);
     }
 
+    void seriesPlayPicksTheEpisode_data()
+    {
+        QTest::addColumn<QByteArray>("recordProgress");   // the series record's own "progress", or empty
+        QTest::addColumn<QByteArray>("continueWatching"); // the "/me/continue-watching" list
+        QTest::addColumn<qint64>("episode");
+        QTest::addColumn<bool>("inProgress");
+        const QByteArray none = "{\"data\":[]}";
+        QTest::newRow("nothing watched: the first") << QByteArray() << none << qint64(71) << false;
+        QTest::newRow("the record names episode 2") << QByteArray("{\"position\":300,\"duration\":600,\"episode_id\":72}")
+                                                    << none << qint64(72) << true;
+        QTest::newRow("continue-watching names episode 2")
+            << QByteArray() << QByteArray("{\"data\":[{\"id\":7,\"type\":\"series\",\"slug\":\"red-winter\",\"title\":\"Red Winter\","
+                                          "\"progress\":{\"position\":300,\"duration\":600,\"episode_id\":72}}]}")
+            << qint64(72) << true;
+        QTest::newRow("episode 1 finished: the next")
+            << QByteArray("{\"position\":590,\"duration\":600,\"episode_id\":71,\"completed\":true}") << none << qint64(72)
+            << true;
+        QTest::newRow("a whole-title save: the first") << QByteArray("{\"position\":300,\"duration\":600}") << none
+                                                       << qint64(71) << false;
+    }
+    // A series' play button starts the episode the person is on, as an episode card would: the lookup names the
+    // episode and the player gets the next episode's inputs.
+    void seriesPlayPicksTheEpisode()
+    {
+        QFETCH(QByteArray, recordProgress);
+        QFETCH(QByteArray, continueWatching);
+        QFETCH(qint64, episode);
+        QFETCH(bool, inProgress);
+        m_service->on("GET", api("/me/continue-watching"), FakeResponse::json(continueWatching));
+        signIn(true);
+        await(holder<LibraryProvider>()->refreshContinueWatching());
+        m_service->on("GET", api("/me/progress"), FakeResponse::json("{}"));
+        QByteArray series = kSeries;
+        if (!recordProgress.isEmpty())
+            series.insert(series.size() - 1, ",\"progress\":" + recordProgress);
+        DetailScreenState state;
+        attach(state);
+        state.setFetch([](MediaItem s) -> QCoro::Task<MediaItem> { co_return s; },
+                       [](MediaItem) -> QCoro::Task<QList<MediaItem>> { co_return {}; });
+        state.open(item(series));
+        QTRY_VERIFY(!state.loading());
+        QCOMPARE(state.mainEpisode().value().id(), episode);
+        QCOMPARE(state.mainEpisodeInProgress(), inProgress);
+        state.playMain();
+        QTRY_COMPARE(m_players.size(), 1);
+        QCOMPARE(m_players.at(0)->inputs.value("source").toString(),
+                 QStringLiteral("http://127.0.0.1:9/%1.mp4").arg(episode));
+        QCOMPARE(m_players.at(0)->inputs.value("hasNext").toBool(), episode == 71);
+        QVERIFY(holder<LibraryProvider>()->isEpisodeWatched(episode));
+        const FakeRequest lookup = [&] {
+            for (const FakeRequest &r : m_service->requests())
+                if (r.path == api("/me/progress"))
+                    return r;
+            return FakeRequest();
+        }();
+        QCOMPARE(lookup.query.queryItemValue("episode_id"), QString::number(episode));
+    }
+
     // A trailer is never tracked: no mark, no lookup, no reports.
     void trailerIsNeverTracked()
     {

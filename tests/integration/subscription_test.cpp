@@ -8,6 +8,8 @@
 #include "core/localization.h"
 #include "core/secure_store.h"
 #include "core/url_launcher.h"
+#include "models/number_format.h"
+#include "models/ticket.h"
 #include "providers/auth_provider.h"
 #include "providers/subscription_provider.h"
 #include "screens/subscription/subscription_screen_state.h"
@@ -15,7 +17,10 @@
 #include "fake_service.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <boost/json/parse.hpp>
 
 #include <qcoro/qcorosignal.h>
 
@@ -282,6 +287,21 @@ private slots:
         QCOMPARE(provider->transactions().size(), 1);
         QVERIFY(!provider->loadingTransactions());
         QVERIFY(m_messages.isEmpty());
+    }
+
+    // In Persian a row's date and amount share the language's digits; the date keeps its written form.
+    void datesAndAmountsShareDigits()
+    {
+        setNumberLanguage(QStringLiteral("fa"));
+        const auto back = qScopeGuard([] { setNumberLanguage(QStringLiteral("en")); });
+        const auto object = [](const char *text) { return boost::json::parse(text).as_object(); };
+        const PaymentTransaction t = PaymentTransaction::fromJson(
+            object(R"({"id":1,"amount":3990000,"status":"paid","paid_at":"2026-12-01T23:30:00+03:30"})"));
+        const Ticket ticket = Ticket::fromJson(object(R"({"id":2,"last_reply_at":"2025-03-14T10:00:00Z"})"));
+        QCOMPARE(t.dateText(), QStringLiteral("۲۰۲۶/۱۲/۰۱"));
+        QCOMPARE(t.formattedAmount(), QStringLiteral("۳٬۹۹۰٬۰۰۰"));
+        QCOMPARE(ticket.dateText(), QStringLiteral("۲۰۲۵-۰۳-۱۴"));
+        QCOMPARE(localDigits(QStringLiteral("a1-9")), QStringLiteral("a۱-۹"));
     }
 
     // Purchases that do not start: the service's message or a general one, nothing tracked, no browser.

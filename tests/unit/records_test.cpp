@@ -613,15 +613,18 @@ private slots:
         QTest::addColumn<qint64>("position");
         QTest::addColumn<qint64>("duration");
         QTest::addColumn<double>("percent");
+        QTest::addColumn<qint64>("episode"); // -1: none
+        QTest::addColumn<bool>("completed");
         QTest::newRow("fraction dropped") << R"({"position": 95.9, "duration": 600, "percent": 0.16})" << qint64(95)
-                                          << qint64(600) << 0.16;
-        QTest::newRow("empty") << "{}" << qint64(0) << qint64(0) << 0.0;
-        QTest::newRow("nulls") << R"({"position": null, "duration": null, "percent": null})" << qint64(0) << qint64(0)
-                               << 0.0;
-        QTest::newRow("integer percent") << R"({"position": 10, "percent": 1, "episode_id": 8, "completed": true})"
-                                         << qint64(10) << qint64(0) << 1.0;
-        QTest::newRow("negative") << R"({"position": -3.7})" << qint64(-3) << qint64(0) << 0.0;
-        QTest::newRow("huge") << R"({"position": 1e308, "duration": -1e308})" << kMax << kMin << 0.0;
+                                          << qint64(600) << 0.16 << qint64(-1) << false;
+        QTest::newRow("empty") << "{}" << qint64(0) << qint64(0) << 0.0 << qint64(-1) << false;
+        QTest::newRow("nulls") << R"({"position": null, "duration": null, "percent": null, "episode_id": null})"
+                               << qint64(0) << qint64(0) << 0.0 << qint64(-1) << false;
+        QTest::newRow("integer percent, episode") << R"({"position": 10, "percent": 1, "episode_id": 8, "completed": true})"
+                                                  << qint64(10) << qint64(0) << 1.0 << qint64(8) << true;
+        QTest::newRow("negative") << R"({"position": -3.7})" << qint64(-3) << qint64(0) << 0.0 << qint64(-1) << false;
+        QTest::newRow("huge") << R"({"position": 1e308, "duration": -1e308})" << kMax << kMin << 0.0 << qint64(-1)
+                              << false;
     }
     void watchProgress()
     {
@@ -629,7 +632,14 @@ private slots:
         QFETCH(qint64, position);
         QFETCH(qint64, duration);
         QFETCH(double, percent);
-        QCOMPARE(WatchProgress::fromJson(parseObject(json)), WatchProgress(position, duration, percent));
+        QFETCH(qint64, episode);
+        QFETCH(bool, completed);
+        const WatchProgress p = WatchProgress::fromJson(parseObject(json));
+        QCOMPARE(p.position(), position);
+        QCOMPARE(p.duration(), duration);
+        QCOMPARE(p.percent(), percent);
+        QCOMPARE(p.episodeId().value_or(-1), episode);
+        QCOMPARE(p.completed(), completed);
     }
 
     void recommendStats()

@@ -113,6 +113,7 @@ QString MediaItem::typeLabel() const
     return isSeries() ? QStringLiteral("Series") : QStringLiteral("Movie");
 }
 
+// Fixed English in every language (" Season", "h", "m"), like typeLabel: not translation keys.
 QString MediaItem::durationLabel() const
 {
     if (isSeries()) {

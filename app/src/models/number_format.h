@@ -7,6 +7,8 @@
 namespace lu {
 
 QString formatWholeNumber(qint64 value);
+// Every ASCII digit of `text` in the language's digits (dates, counts written into texts).
+QString localDigits(const QString &text);
 void setNumberLanguage(const QString &code);
 
 } // namespace lu

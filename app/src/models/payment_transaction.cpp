@@ -57,9 +57,12 @@ QString PaymentTransaction::dateText() const
 
 QString slashDate(const QDateTime &when)
 {
-    // The date as the service wrote it: no move to local time.
+    // The date as the service wrote it: no move to local time; the language's digits, like the amounts beside it.
     const QDate d = when.date();
-    return QStringLiteral("%1/%2/%3").arg(d.year()).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.day(), 2, 10, QLatin1Char('0'));
+    return localDigits(QStringLiteral("%1/%2/%3")
+                           .arg(d.year())
+                           .arg(d.month(), 2, 10, QLatin1Char('0'))
+                           .arg(d.day(), 2, 10, QLatin1Char('0')));
 }
 
 } // namespace lu

@@ -1,5 +1,7 @@
 #include "models/ticket.h"
 
+#include "models/number_format.h"
+
 namespace lu {
 
 TicketMessage TicketMessage::fromJson(const json::object &object, const JsonPath &path)
@@ -37,7 +39,7 @@ QString Ticket::dateText() const
         return {};
     // A time with a zone counts in UTC; one without is taken as written.
     const QDateTime when = m_lastReplyAt->timeSpec() == Qt::LocalTime ? *m_lastReplyAt : m_lastReplyAt->toUTC();
-    return when.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return localDigits(when.date().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 } // namespace lu

@@ -4,6 +4,8 @@
 #include "models/json_reader.h"
 
 #include <QObject>
+
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 namespace lu {
@@ -28,6 +30,16 @@ public:
     qint64 position() const { return m_position; } // seconds from the start
     qint64 duration() const { return m_duration; } // seconds; 0 when not reported
     double percent() const { return m_percent; }   // watched fraction, 0.0 to 1.0
+    // The episode of a series this progress is about, when the service names one.
+    std::optional<qint64> episodeId() const { return m_episodeId; }
+    bool completed() const { return m_completed; }
+    WatchProgress withEpisode(std::optional<qint64> episodeId, bool completed) const
+    {
+        WatchProgress p = *this;
+        p.m_episodeId = episodeId;
+        p.m_completed = completed;
+        return p;
+    }
 
     bool operator==(const WatchProgress &) const = default;
 
@@ -35,6 +47,8 @@ private:
     qint64 m_position = 0;
     qint64 m_duration = 0;
     double m_percent = 0.0;
+    std::optional<qint64> m_episodeId;
+    bool m_completed = false;
 };
 
 } // namespace lu

@@ -48,6 +48,7 @@ Item {
                 AppText {
                     id: seriesLabel
                     anchors.centerIn: parent
+                    // A fixed English tag in every language, like the type badge: not a translation key.
                     text: "SERIES"
                     color: "white"
                     font.family: "Inter"

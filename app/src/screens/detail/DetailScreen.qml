@@ -186,6 +186,7 @@ FocusScope {
                             implicitHeight: 52
                             icon.name: "play_arrow"
                             text: qsTr("common.play")
+                            Accessible.description: episodeLine.visible ? episodeLine.text : ""
                             onClicked: detail.playMain()
                         }
                         OutlineButton {
@@ -207,6 +208,22 @@ FocusScope {
                             posterUrl: !!page.shown ? page.shown.posterUrl : undefined
                             downloadEnabled: !!page.shown && page.shown.downloadEnabled
                         }
+                    }
+                    // A series' play button goes on from the episode the person is on; say which.
+                    AppText {
+                        id: episodeLine
+                        objectName: "playEpisodeLine"
+                        visible: detail.mainEpisodeInProgress && !!detail.mainEpisode
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: 820
+                        Layout.topMargin: 8
+                        text: visible ? L10n.format(qsTr("detail.continue_episode"),
+                                                    { season: L10n.formatInteger(detail.mainEpisode.season),
+                                                      episode: L10n.formatInteger(detail.mainEpisode.episodeNumber),
+                                                      title: detail.mainEpisode.title }) : ""
+                        color: AppTheme.current.textMuted
+                        font.pixelSize: 13
+                        elide: Text.ElideRight
                     }
                     AppText {
                         objectName: "overview"

@@ -97,6 +97,7 @@ FocusScope {
         AppText {
             width: parent.width
             visible: card.episode.duration !== undefined
+            // Fixed English unit in every language, as the title's duration label is.
             text: visible ? card.episode.duration + " min" : ""
             color: AppTheme.palette.textMuted
             font.pixelSize: 11

@@ -87,6 +87,9 @@ DetailScreenState::DetailScreenState(QObject *parent) : QObject(parent)
             return repository.movie(summary.slug());
         },
         [](MediaItem full) { return CatalogRepository::instance().related(std::move(full)); });
+    connect(this, &DetailScreenState::changed, this, &DetailScreenState::mainEpisodeChanged);
+    // The continue-watching list learns of each play when its player closes.
+    connect(holder<LibraryProvider>(), &LibraryProvider::changed, this, &DetailScreenState::mainEpisodeChanged);
 }
 
 void DetailScreenState::setFetch(Fetch fetch, FetchRelated related)
@@ -151,8 +154,57 @@ QVariantList DetailScreenState::relatedVariant() const
     return list;
 }
 
+std::optional<Episode> DetailScreenState::episodeInProgress() const
+{
+    const QList<Episode> &episodes = m_item.episodes();
+    if (!m_item.isSeries() || episodes.isEmpty())
+        return std::nullopt;
+    // The record's own progress when it names an episode, else the continue-watching entry of this series.
+    std::optional<WatchProgress> progress = m_item.progress();
+    if (!progress || !progress->episodeId()) {
+        progress.reset();
+        for (const MediaItem &entry : holder<LibraryProvider>()->continueWatchingItems()) {
+            if (entry.isSeries() && entry.id() == m_item.id() && entry.progress() && entry.progress()->episodeId()) {
+                progress = entry.progress();
+                break;
+            }
+        }
+    }
+    if (!progress)
+        return std::nullopt;
+    for (qsizetype i = 0; i < episodes.size(); ++i) {
+        if (episodes[i].id() != *progress->episodeId())
+            continue;
+        // A finished episode hands over to the next one.
+        if (progress->completed() && i + 1 < episodes.size())
+            return episodes[i + 1];
+        return episodes[i];
+    }
+    return std::nullopt;
+}
+
+std::optional<Episode> DetailScreenState::mainEpisode() const
+{
+    if (std::optional<Episode> current = episodeInProgress())
+        return current;
+    if (m_item.isSeries() && !m_item.episodes().isEmpty() && !(m_item.videoUrl() && !m_item.videoUrl()->isEmpty()))
+        return m_item.episodes().first();
+    return std::nullopt;
+}
+
+QVariant DetailScreenState::mainEpisodeVariant() const
+{
+    const std::optional<Episode> episode = mainEpisode();
+    return episode ? QVariant::fromValue(*episode) : QVariant();
+}
+
 void DetailScreenState::playMain()
 {
+    // A series plays as an episode, so the player gets the next episode and the subtitles an episode card gives.
+    if (const std::optional<Episode> episode = mainEpisode()) {
+        playEpisode(*episode);
+        return;
+    }
     play({m_item.primaryStream(), m_item.title(), std::nullopt, m_item.subtitles(), true});
 }
 

@@ -25,6 +25,10 @@ class DetailScreenState : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(double speed READ speed NOTIFY changed)
+    // For a series: the episode the play button starts (the one in progress, else the first), or null.
+    Q_PROPERTY(QVariant mainEpisode READ mainEpisodeVariant NOTIFY mainEpisodeChanged)
+    // Whether that episode is one the person was watching (the button names it then).
+    Q_PROPERTY(bool mainEpisodeInProgress READ mainEpisodeInProgress NOTIFY mainEpisodeChanged)
 
 public:
     // Where the page's actions lead; tests put their own pages in.
@@ -51,6 +55,8 @@ public:
     bool loading() const { return m_loading; }
     bool failed() const { return m_failed; }
     double speed() const { return m_speed; }
+    std::optional<Episode> mainEpisode() const;
+    bool mainEpisodeInProgress() const { return episodeInProgress().has_value(); }
 
     // The play button, the trailer button and an episode card.
     Q_INVOKABLE void playMain();
@@ -76,6 +82,7 @@ public:
 
 signals:
     void changed();
+    void mainEpisodeChanged();
     // A tracked play found a position worth resuming; the page asks and calls answerResume.
     void resumeRequested(const QString &time);
 
@@ -84,6 +91,8 @@ private:
     void launch(const PlayRequest &request, qint64 startSeconds);
     QVariant itemVariant() const { return QVariant::fromValue(m_item); }
     QVariantList relatedVariant() const;
+    std::optional<Episode> episodeInProgress() const;
+    QVariant mainEpisodeVariant() const;
 
     MediaItem m_item;
     QList<MediaItem> m_related;

@@ -48,7 +48,7 @@ T.AbstractButton {
                     objectName: "ticketMeta"
                     Layout.fillWidth: true
                     // Digits and dashes have no direction of their own: the mark keeps the count first in Persian.
-                    text: (L10n.rtl ? "\u200F" : "") + tile.ticket.messagesCount + " · " + tile.ticket.dateText
+                    text: (L10n.rtl ? "\u200F" : "") + L10n.formatInteger(tile.ticket.messagesCount) + " · " + tile.ticket.dateText
                     font.pixelSize: 12
                     color: AppTheme.palette.textMuted
                 }
