@@ -1,17 +1,41 @@
-// The interface language reaches the service with every request, and follows a switch at once.
+// The interface language reaches the service with every request, follows a switch at once, and what was loaded in
+// the old language is asked for again.
 #include "app/lumora_app.h"
 #include "core/api_client.h"
+#include "core/holders.h"
 #include "core/localization.h"
+#include "providers/browse_provider.h"
+#include "providers/home_provider.h"
+#include "screens/detail/detail_screen_state.h"
+#include "views/paginated_media_grid_state.h"
+#include "await.h"
 #include "fake_service.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
 
+#include <boost/json/parse.hpp>
+
 using namespace lu;
 using lumora::test::FakeResponse;
+using lumora::test::await;
+using lumora::test::FakeRequest;
 using lumora::test::FakeService;
+
+namespace {
+
+// An answer in the language the request asked for.
+lumora::test::Responder inLanguage(const QByteArray &pattern)
+{
+    return [pattern](const FakeRequest &request) {
+        return FakeResponse::json(QByteArray(pattern).replace("%s", request.header("Accept-Language")));
+    };
+}
+
+} // namespace
 
 class ApiLocaleTest : public QObject
 {
@@ -46,6 +70,59 @@ private slots:
         QCOMPARE(service.lastRequest().header("Accept-Language"), QByteArray("tr"));
         QCOMPARE(service.requestCount(), 3);
         Localization::setInstance(nullptr);
+    }
+
+    // Feeds, lists, open title pages and result grids are asked for again in the new language.
+    void whatWasLoadedFollowsASwitch()
+    {
+        FakeService service;
+        service.on("GET", QStringLiteral("/api/v1/home"), inLanguage(R"({"featured":{"id":1,"title":"home-%s"},"rails":[]})"));
+        service.on("GET", QStringLiteral("/api/v1/genres"), inLanguage(R"({"data":[{"id":1,"name":"genre-%s","slug":"g"}]})"));
+        service.on("GET", QStringLiteral("/api/v1/categories"), inLanguage(R"({"data":[]})"));
+        ApiClient::instance().setBaseUrl(service.url(QStringLiteral("/api/v1")));
+
+        QTemporaryDir dir;
+        Localization l10n(QStringLiteral(":/Lumora/assets/translations"), dir.filePath(QStringLiteral("p.ini")));
+        QVERIFY(l10n.initialize());
+        Localization::setInstance(&l10n);
+        const auto unset = qScopeGuard([] { Localization::setInstance(nullptr); });
+        LumoraApp root;
+        root.start();
+
+        auto *home = holder<HomeProvider>();
+        home->load();
+        auto *browse = holder<BrowseProvider>();
+        browse->load();
+        QTRY_VERIFY(home->feed() && home->feed()->featured());
+        QCOMPARE(home->feed()->featured()->title(), QStringLiteral("home-fa"));
+        QTRY_COMPARE(browse->genres().value(0).name(), QStringLiteral("genre-fa"));
+
+        QStringList detailAsked;
+        DetailScreenState detail;
+        detail.setFetch(
+            [&](MediaItem summary) -> QCoro::Task<MediaItem> {
+                detailAsked << l10n.language();
+                co_return summary;
+            },
+            [](MediaItem) -> QCoro::Task<QList<MediaItem>> { co_return {}; });
+        detail.open(MediaItem::fromJson(boost::json::parse(R"({"id":5,"slug":"north","title":"North"})").as_object()));
+        QTRY_VERIFY(!detail.loading());
+
+        QStringList pagesAsked;
+        PaginatedMediaGridState grid;
+        grid.setFetch([&](int page) -> QCoro::Task<QList<MediaItem>> {
+            pagesAsked << l10n.language() + QString::number(page);
+            co_return {};
+        });
+        grid.loadMore();
+        QTRY_VERIFY(!grid.loading());
+
+        l10n.setLanguage(QStringLiteral("en"));
+        QTRY_COMPARE(home->feed()->featured()->title(), QStringLiteral("home-en"));
+        QTRY_COMPARE(browse->genres().value(0).name(), QStringLiteral("genre-en"));
+        QCOMPARE(browse->loadState(), LoadState::ready);
+        QTRY_COMPARE(detailAsked, (QStringList{"fa", "en"}));
+        QTRY_COMPARE(pagesAsked, (QStringList{"fa1", "en1"}));
     }
 };
 

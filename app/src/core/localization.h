@@ -62,6 +62,14 @@ public:
     static Localization *create(QQmlEngine *, QJSEngine *) { return qmlShared(instance()); }
     // The text of a key through the application's service; the key itself when there is none (tests, tools).
     static QString translate(const QString &key);
+    // Calls `reload` whenever the interface language changes, for as long as `receiver` lives: the service answers in
+    // the request's language, so whatever was loaded before is in the old one. Nothing without a service (tests).
+    template<typename F>
+    static void onLanguageChange(QObject *receiver, F reload)
+    {
+        if (Localization *l10n = instance())
+            connect(l10n, &Localization::languageChanged, receiver, [reload](const QString &) { reload(); });
+    }
     // A whole number with the current language's digits and grouping ("en" without a service).
     Q_INVOKABLE static QString formatInteger(qint64 value);
 

@@ -1,5 +1,6 @@
 #include "browse_provider.h"
 
+#include "core/localization.h"
 #include "services/catalog_repository.h"
 
 #include <QPointer>
@@ -33,6 +34,10 @@ BrowseProvider::BrowseProvider(QObject *parent) : BrowseProvider(CatalogReposito
 BrowseProvider::BrowseProvider(CatalogRepository &repository, QObject *parent)
     : QObject(parent), m_repository(repository)
 {
+    Localization::onLanguageChange(this, [this] {
+        if (m_state != LoadState::idle)
+            load(true);
+    });
 }
 
 QCoro::Task<> BrowseProvider::load(bool force)
@@ -42,8 +47,13 @@ QCoro::Task<> BrowseProvider::load(bool force)
     if (!m_genres.isEmpty() && !force)
         co_return;
     QPointer<BrowseProvider> self(this);
-    m_state = LoadState::loading;
-    emit changed();
+    // Only the newest load's answer counts; lists on screen stay while newer ones are asked for.
+    const int generation = ++m_generation;
+    const bool shown = !m_genres.isEmpty() || !m_categories.isEmpty();
+    if (!shown) {
+        m_state = LoadState::loading;
+        emit changed();
+    }
 
     std::optional<BrowseLists> lists;
     std::exception_ptr failure;
@@ -52,7 +62,7 @@ QCoro::Task<> BrowseProvider::load(bool force)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!self || generation != m_generation)
         co_return;
     if (lists) {
         m_genres = std::move(lists->genres);

@@ -66,6 +66,7 @@ private:
 
     CatalogRepository &m_repository;
     LoadState m_state = LoadState::idle;
+    int m_generation = 0;
     QList<Genre> m_genres;
     QList<CategoryModel> m_categories;
     QString m_error;

@@ -20,6 +20,13 @@ HomeProvider::HomeProvider(CatalogRepository &repository, QObject *parent) : QOb
         if (failed())
             load(true);
     });
+    // The feed is in the language it was asked in; the one on screen stays until the new one arrives.
+    Localization::onLanguageChange(this, [this] {
+        if (m_state != LoadState::idle) {
+            m_state = m_feed ? LoadState::ready : LoadState::idle;
+            load(true);
+        }
+    });
 }
 
 QCoro::Task<> HomeProvider::load(bool force)

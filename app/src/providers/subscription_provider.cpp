@@ -1,12 +1,20 @@
 #include "providers/subscription_provider.h"
 
 #include "core/api_client.h"
+#include "core/localization.h"
 
 #include <QPointer>
 
 namespace lu {
 
-SubscriptionProvider::SubscriptionProvider(QObject *parent) : QObject(parent) {}
+SubscriptionProvider::SubscriptionProvider(QObject *parent) : QObject(parent)
+{
+    // Plan names and features come in the language they were asked in.
+    Localization::onLanguageChange(this, [this] {
+        if (!m_plans.isEmpty())
+            loadPlans(true);
+    });
+}
 
 QCoro::Task<> SubscriptionProvider::loadPlans(bool force)
 {

@@ -1,10 +1,14 @@
 #include "paginated_media_grid_state.h"
 
+#include "core/localization.h"
 #include <QPointer>
 
 namespace lu {
 
-PaginatedMediaGridState::PaginatedMediaGridState(QObject *parent) : QAbstractListModel(parent) {}
+PaginatedMediaGridState::PaginatedMediaGridState(QObject *parent) : QAbstractListModel(parent)
+{
+    Localization::onLanguageChange(this, [this] { restart(); });
+}
 
 void PaginatedMediaGridState::setFetch(Fetch fetch, int pageSize)
 {
@@ -19,6 +23,14 @@ void PaginatedMediaGridState::setFetch(Fetch fetch, int pageSize)
     m_items.clear();
     endResetModel();
     emit stateChanged();
+}
+
+void PaginatedMediaGridState::restart()
+{
+    if (!m_fetch)
+        return;
+    setFetch(m_fetch, m_pageSize);
+    loadMore();
 }
 
 void PaginatedMediaGridState::loadMore()

@@ -38,6 +38,8 @@ public:
     void setFetch(Fetch fetch, int pageSize = kPageSize);
 
     Q_INVOKABLE void loadMore();
+    // The same listing again from page 1 (a language switch); nothing when none was asked for yet.
+    void restart();
     // Called with the list's scroll position and its largest position.
     Q_INVOKABLE void scrolled(qreal position, qreal maxPosition);
 

@@ -1,5 +1,6 @@
 #include "screens/actor/actor_screen_state.h"
 
+#include "core/localization.h"
 #include "models/json_reader.h"
 #include "services/catalog_repository.h"
 
@@ -7,7 +8,13 @@
 
 namespace lu {
 
-ActorScreenState::ActorScreenState(QObject *parent) : QObject(parent) {}
+ActorScreenState::ActorScreenState(QObject *parent) : QObject(parent)
+{
+    Localization::onLanguageChange(this, [this] {
+        if (m_id)
+            load();
+    });
+}
 
 void ActorScreenState::open(qint64 id, const QString &name, const QString &photoUrl)
 {

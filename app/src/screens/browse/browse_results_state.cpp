@@ -1,11 +1,17 @@
 #include "browse_results_state.h"
 
+#include "core/localization.h"
 #include "providers/home_provider.h"
 #include "services/catalog_repository.h"
 
 #include <QPointer>
 
 namespace lu {
+
+BrowseResultsState::BrowseResultsState(QObject *parent) : QObject(parent)
+{
+    Localization::onLanguageChange(this, [this] { retry(); });
+}
 
 void BrowseResultsState::show(const QString &kind, const QString &slug)
 {

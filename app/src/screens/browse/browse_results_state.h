@@ -28,7 +28,7 @@ public:
     using Listing = std::pair<QList<MediaItem>, QList<MediaItem>>;
     using Fetch = std::function<QCoro::Task<Listing>()>;
 
-    explicit BrowseResultsState(QObject *parent = nullptr) : QObject(parent) {}
+    explicit BrowseResultsState(QObject *parent = nullptr);
 
     // "genre" or "category", and its slug; a retry asks again.
     Q_INVOKABLE void show(const QString &kind, const QString &slug);

@@ -88,6 +88,10 @@ DetailScreenState::DetailScreenState(QObject *parent) : QObject(parent)
         },
         [](MediaItem full) { return CatalogRepository::instance().related(std::move(full)); });
     connect(this, &DetailScreenState::changed, this, &DetailScreenState::mainEpisodeChanged);
+    Localization::onLanguageChange(this, [this] {
+        if (m_item.id() != 0)
+            retry();
+    });
     // The continue-watching list learns of each play when its player closes.
     connect(holder<LibraryProvider>(), &LibraryProvider::changed, this, &DetailScreenState::mainEpisodeChanged);
 }

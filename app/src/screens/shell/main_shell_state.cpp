@@ -1,5 +1,6 @@
 #include "main_shell_state.h"
 
+#include "core/localization.h"
 #include "providers/auth_provider.h"
 #include "providers/library_provider.h"
 #include "providers/notification_provider.h"
@@ -40,6 +41,13 @@ void MainShellState::start()
     if (!m_provider)
         m_provider = holder<AuthProvider>();
     m_listener = connect(m_provider, &AuthProvider::changed, this, &MainShellState::syncLibrary);
+    // The user's lists hold titles in the language they were asked in.
+    Localization::onLanguageChange(this, [this] {
+        if (!m_provider || !m_provider->isAuthenticated())
+            return;
+        for (const UserData &data : m_userData)
+            data.load();
+    });
     syncLibrary();
 }
 

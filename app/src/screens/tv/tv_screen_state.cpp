@@ -1,6 +1,7 @@
 #include "screens/tv/tv_screen_state.h"
 
 #include "core/api_client.h"
+#include "core/localization.h"
 #include "services/tv_api.h"
 
 #include <QPointer>
@@ -21,7 +22,13 @@ QCoro::Task<QList<TvChannel>> askService()
 
 } // namespace
 
-TvScreenState::TvScreenState(QObject *parent) : QObject(parent), m_fetch(askService) {}
+TvScreenState::TvScreenState(QObject *parent) : QObject(parent), m_fetch(askService)
+{
+    Localization::onLanguageChange(this, [this] {
+        if (m_generation > 0)
+            load();
+    });
+}
 
 void TvScreenState::load()
 {
