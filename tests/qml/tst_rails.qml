@@ -26,6 +26,22 @@ Item {
         }
     }
 
+    // A rail far down a page, out of view until the page scrolls.
+    Component {
+        id: deepPage
+        Flickable {
+            width: root.width
+            height: root.height
+            contentHeight: 3000
+            property alias rail: deepRail
+            ContentRailView { id: deepRail; y: 1200; width: root.width; title: "Rail" }
+        }
+    }
+    Component {
+        id: grid
+        MediaGrid { width: 700; height: root.height }
+    }
+
     TestCase {
         name: "Rails"
         when: windowShown
@@ -133,6 +149,72 @@ Item {
             const first = list.itemAtIndex(0).mapToItem(view, 0, 0)
             fuzzyCompare(first.x + 130, root.width - 16, 1)
             verify(list.contentWidth > list.width)
+        }
+    
+        function inView(item, view) {
+            const p = item.mapToItem(view, 0, 0)
+            return p.x >= 0 && p.y >= 0 && p.x + item.width <= view.width && p.y + item.height <= view.height
+        }
+        function focusedIndex(list) {
+            for (let i = 0; i < list.count; ++i) {
+                const card = list.itemAtIndex(i)
+                if (card && card.activeFocus)
+                    return i
+            }
+            return -1
+        }
+
+        // Posters take focus; the arrow that points along the reading direction walks the rail, and the page and
+        // the rail both scroll to keep the focused poster in view.
+        function test_keyboardWalksARailInView_data() {
+            return [ { tag: "ltr", language: "en", forward: Qt.Key_Right },
+                     { tag: "rtl", language: "fa", forward: Qt.Key_Left } ]
+        }
+        function test_keyboardWalksARailInView(data) {
+            L10n.setLanguage(data.language)
+            const flick = createTemporaryObject(deepPage, root, {})
+            flick.rail.items = items(30)
+            waitForRendering(flick)
+            const list = findChild(flick.rail, "railList")
+            const first = list.itemAtIndex(0)
+            verify(first.activeFocusOnTab)
+            compare(first.Accessible.name, "T0")
+            first.forceActiveFocus(Qt.TabFocusReason)
+            tryVerify(() => inView(first, flick))
+            for (let i = 1; i <= 14; ++i) {
+                keyClick(data.forward)
+                compare(focusedIndex(list), i)
+                const card = list.itemAtIndex(i)
+                tryVerify(() => inView(card, flick), 2000, "card " + i + " in view")
+            }
+            // Backwards, and at the start the key is not taken.
+            for (let i = 13; i >= 0; --i)
+                keyClick(data.forward === Qt.Key_Right ? Qt.Key_Left : Qt.Key_Right)
+            compare(focusedIndex(list), 0)
+            tryVerify(() => inView(list.itemAtIndex(0), flick))
+        }
+
+        // In a grid, up and down move a row, sideways a cell; the grid scrolls along.
+        function test_keyboardWalksAGrid() {
+            L10n.setLanguage("fa")
+            const view = createTemporaryObject(grid, root, { items: items(40) })
+            waitForRendering(view)
+            const cells = findChild(view, "mediaGrid")
+            const columns = view.columns
+            verify(columns >= 3)
+            cells.itemAtIndex(0).forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Down)
+            compare(focusedIndex(cells), columns)
+            keyClick(Qt.Key_Left)
+            compare(focusedIndex(cells), columns + 1)
+            keyClick(Qt.Key_Up)
+            compare(focusedIndex(cells), 1)
+            for (let row = 1; row <= 6; ++row) {
+                keyClick(Qt.Key_Down)
+                const index = 1 + row * columns
+                compare(focusedIndex(cells), index)
+                tryVerify(() => inView(cells.itemAtIndex(index), cells), 2000, "cell " + index + " in view")
+            }
         }
     }
 }

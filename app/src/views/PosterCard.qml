@@ -15,6 +15,15 @@ Item {
     width: 130
     height: Math.round(width / 0.52)
 
+    activeFocusOnTab: true
+    KeyboardNav.card: true
+    Accessible.role: Accessible.Button
+    Accessible.name: !card.item ? "" : card.item.year !== undefined ? card.item.title + ", " + card.item.year : card.item.title
+    Accessible.onPressAction: card.open()
+    Keys.onReturnPressed: card.open()
+    Keys.onEnterPressed: card.open()
+    Keys.onSpacePressed: card.open()
+
     readonly property real textBlock: 44
 
     Item {
@@ -28,6 +37,16 @@ Item {
             anchors.fill: parent
             url: card.item && card.item.posterUrl ? card.item.posterUrl : ""
             radius: 14
+        }
+        Rectangle {
+            objectName: "focusRing"
+            visible: card.activeFocus
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: 16
+            color: "transparent"
+            border.width: 2
+            border.color: AppTheme.palette.text
         }
 
         // Badges sit on physical corners, the same in right-to-left layouts.
@@ -100,17 +119,16 @@ Item {
     }
     // The picture as it is on screen, handed to the page it opens; kept while the card lives.
     property var heroShot: null
-    TapHandler {
-        onTapped: {
-            const rect = poster.mapToItem(null, 0, 0, poster.width, poster.height)
-            // A copy of what is on screen flies at once; the network picture would take a moment to decode.
-            if (!poster.grabToImage((shot) => {
-                card.heroShot = shot
-                Navigator.markOrigin(card.heroTag, rect, shot.url)
-                card.opened(card.item)
-            })) {
-                card.opened(card.item)
-            }
+    TapHandler { onTapped: card.open() }
+    function open() {
+        const rect = poster.mapToItem(null, 0, 0, poster.width, poster.height)
+        // A copy of what is on screen flies at once; the network picture would take a moment to decode.
+        if (!poster.grabToImage((shot) => {
+            card.heroShot = shot
+            Navigator.markOrigin(card.heroTag, rect, shot.url)
+            card.opened(card.item)
+        })) {
+            card.opened(card.item)
         }
     }
 }

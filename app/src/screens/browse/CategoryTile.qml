@@ -19,6 +19,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: category.name
     activeFocusOnTab: true
+    KeyboardNav.card: true
     Keys.onReturnPressed: tile.opened(tile.category)
     Keys.onEnterPressed: tile.opened(tile.category)
 

@@ -11,6 +11,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: genre.name
     activeFocusOnTab: true
+    KeyboardNav.card: true
     Keys.onReturnPressed: tile.opened(tile.genre)
     Keys.onEnterPressed: tile.opened(tile.genre)
     scale: hover.hovered ? 1.02 : 1

@@ -13,6 +13,7 @@ T.AbstractButton {
     implicitHeight: column.implicitHeight
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
+    KeyboardNav.card: true
     text: member.name
     Accessible.name: text
     Keys.onReturnPressed: tile.clicked()

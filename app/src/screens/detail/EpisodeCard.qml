@@ -17,6 +17,7 @@ FocusScope {
     width: 170
     height: column.implicitHeight
     activeFocusOnTab: true
+    KeyboardNav.card: true
     Accessible.role: Accessible.Button
     Accessible.name: titleLine.text
 

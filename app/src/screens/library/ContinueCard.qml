@@ -11,6 +11,15 @@ Item {
     objectName: "continueCard"
     width: 230
     height: 130 + 6 + titleText.implicitHeight
+    activeFocusOnTab: true
+    KeyboardNav.card: true
+    Accessible.role: Accessible.Button
+    Accessible.name: card.item.title
+    Accessible.onPressAction: card.open()
+    Keys.onReturnPressed: card.open()
+    Keys.onEnterPressed: card.open()
+    Keys.onSpacePressed: card.open()
+    function open() { Navigator.open("detail", { item: card.item }) }
 
     Item {
         id: picture
@@ -22,6 +31,14 @@ Item {
             anchors.fill: parent
             url: card.item.backdropUrl || card.item.posterUrl || ""
             radius: 12
+        }
+        Rectangle {
+            visible: card.activeFocus
+            anchors { fill: parent; margins: -3 }
+            radius: 14
+            color: "transparent"
+            border.width: 2
+            border.color: AppTheme.palette.text
         }
         AppIcon {
             anchors.centerIn: parent
@@ -49,7 +66,5 @@ Item {
         id: hover
         cursorShape: Qt.PointingHandCursor
     }
-    TapHandler {
-        onTapped: Navigator.open("detail", { item: card.item })
-    }
+    TapHandler { onTapped: card.open() }
 }

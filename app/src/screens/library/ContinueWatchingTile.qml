@@ -11,6 +11,24 @@ Item {
 
     objectName: "continueTile"
     implicitHeight: 84
+    activeFocusOnTab: true
+    KeyboardNav.card: true
+    Accessible.role: Accessible.Button
+    Accessible.name: tile.item.title
+    Accessible.onPressAction: tile.open()
+    Keys.onReturnPressed: tile.open()
+    Keys.onEnterPressed: tile.open()
+    Keys.onSpacePressed: tile.open()
+    function open() { Navigator.open("detail", { item: tile.item }) }
+
+    Rectangle {
+        visible: tile.activeFocus
+        anchors { fill: parent; margins: -4 }
+        radius: 12
+        color: "transparent"
+        border.width: 2
+        border.color: AppTheme.palette.text
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -63,5 +81,5 @@ Item {
         }
     }
     HoverHandler { cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: Navigator.open("detail", { item: tile.item }) }
+    TapHandler { onTapped: tile.open() }
 }

@@ -18,6 +18,11 @@ Rectangle {
     border.width: 1
     border.color: tile.unread ? tile.accent : AppTheme.palette.divider
     activeFocusOnTab: true
+    KeyboardNav.card: true
+    Accessible.role: Accessible.Button
+    Accessible.name: tile.notification.title
+    Accessible.description: tile.notification.body
+    Accessible.onPressAction: tile.tapped()
     Keys.onReturnPressed: tile.tapped()
     Keys.onEnterPressed: tile.tapped()
 

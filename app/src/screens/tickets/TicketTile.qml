@@ -17,6 +17,9 @@ T.AbstractButton {
     implicitHeight: row.implicitHeight + 32
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
+    KeyboardNav.card: true
+    Accessible.name: ticket.subject
+    Accessible.description: chipText.text + ", " + metaText.text
     onClicked: tile.tap()
     Keys.onReturnPressed: tile.tap()
     Keys.onEnterPressed: tile.tap()
@@ -45,6 +48,7 @@ T.AbstractButton {
                     font.weight: Font.Bold
                 }
                 AppText {
+                    id: metaText
                     objectName: "ticketMeta"
                     Layout.fillWidth: true
                     // Digits and dashes have no direction of their own: the mark keeps the count first in Persian.

@@ -13,6 +13,7 @@ Rectangle {
     border.width: 1
     radius: 16
     activeFocusOnTab: true
+    KeyboardNav.card: true
     Accessible.role: Accessible.Button
     Accessible.name: channel ? channel.name : ""
     Keys.onReturnPressed: tile.tap()
