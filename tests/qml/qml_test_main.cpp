@@ -11,6 +11,8 @@
 #include "providers/library_provider.h"
 #include "fake_service.h"
 
+#include <QAccessible>
+#include <QQuickItem>
 #include <QBuffer>
 
 #include <boost/json/serialize.hpp>
@@ -120,6 +122,27 @@ public:
         return QVariant::fromValue(lu::UserSubscription::fromJson(value.as_object()));
     }
     // Addresses handed to the browser, in order.
+    // What a screen reader gets through Qt's accessibility layer, which can differ from the attached properties.
+    Q_INVOKABLE QString accessibleName(QQuickItem *item) const
+    {
+        QAccessibleInterface *a = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return a ? a->text(QAccessible::Name) : QStringLiteral("<none>");
+    }
+    Q_INVOKABLE bool accessibleChecked(QQuickItem *item) const
+    {
+        QAccessibleInterface *a = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return a && a->state().checked;
+    }
+    // Presses the control the way a screen reader does; false when it offers no press.
+    Q_INVOKABLE bool pressAccessibly(QQuickItem *item) const
+    {
+        QAccessibleInterface *a = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        QAccessibleActionInterface *actions = a ? a->actionInterface() : nullptr;
+        if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            return false;
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
     Q_INVOKABLE QStringList openedLinks() const { return opened; }
     Q_INVOKABLE void forgetOpenedLinks() { opened.clear(); }
     QStringList opened;

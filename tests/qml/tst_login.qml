@@ -74,6 +74,28 @@ Item {
             compare(input(page, "passwordField").echoMode, TextInput.Normal)
         }
 
+        // What a screen reader hears and can press: the password field by its label, the eye as a named toggle
+        // with its state, links by their whole text.
+        function test_screenReaderNamesAndPresses() {
+            const page = openLogin()
+            const field = findChild(page, "passwordField")
+            const password = input(page, "passwordField")
+            verify(field.label !== "")
+            compare(fixture.accessibleName(password), field.label)
+            const eye = findChild(field, "showPasswordToggle")
+            compare(fixture.accessibleName(eye), qsTr("auth.show_password"))
+            verify(!fixture.accessibleChecked(eye))
+            verify(fixture.pressAccessibly(eye))
+            compare(password.echoMode, TextInput.Normal)
+            verify(fixture.accessibleChecked(eye))
+            const register = findChild(page, "registerLink")
+            const name = fixture.accessibleName(register)
+            verify(name.indexOf("null") < 0 && name.indexOf("undefined") < 0, name)
+            verify(name.endsWith(register.answer), name)
+            verify(fixture.pressAccessibly(register))
+            tryVerify(() => nav.currentItem.objectName === "registerScreen")
+        }
+
         // Rules are checked on submit: a failed field shows a dash and nothing is sent.
         function test_invalidFormSendsNothing() {
             const page = openLogin()

@@ -119,6 +119,18 @@ Item {
             shell.index = 0
         }
 
+        // A screen reader can press every tab, and hears which one is selected.
+        function test_tabsPressThroughAccessibility() {
+            const names = ["tab_home", "tab_grid_view", "tab_theater_comedy", "tab_search", "tab_person"]
+            for (let i = names.length - 1; i >= 0; --i) {
+                const tab = findChild(shell, names[i])
+                verify(fixture.accessibleName(tab) !== "", names[i])
+                verify(fixture.pressAccessibly(tab), names[i])
+                compare(shell.index, i)
+                verify(fixture.accessibleChecked(tab))
+            }
+        }
+
         // In a short window the banner's buttons stay above the tab bar.
         function test_shortWindowKeepsTheBannerButtonsInView() {
             shell.index = 0

@@ -77,6 +77,7 @@ Item {
     }
     T.AbstractButton {
         id: startButton
+        Accessible.onPressAction: startButton.clicked()
         objectName: "downloadStart"
         anchors.fill: parent
         visible: root.look === "start"

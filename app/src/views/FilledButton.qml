@@ -5,6 +5,7 @@ import Lumora
 // A filled button with an optional leading icon (icon.name).
 T.AbstractButton {
     id: root
+    Accessible.onPressAction: root.clicked()
     property color textColor: "white"
     property color fill: AppTheme.primary
 

@@ -18,13 +18,22 @@ RowLayout {
         font.weight: Font.Bold
     }
     Row {
+        objectName: "seeAll"
         visible: root.canSeeAll
         spacing: 2
+        activeFocusOnTab: visible
+        Accessible.role: Accessible.Link
+        Accessible.name: qsTr("common.see_all") + ": " + root.title
+        Accessible.onPressAction: root.seeAll()
+        Keys.onReturnPressed: root.seeAll()
+        Keys.onEnterPressed: root.seeAll()
+        Keys.onSpacePressed: root.seeAll()
         AppText {
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("common.see_all")
-            color: seeAllHover.hovered ? AppTheme.primary : AppTheme.palette.textMuted
+            color: seeAllHover.hovered || parent.activeFocus ? AppTheme.primary : AppTheme.palette.textMuted
             font.pixelSize: 13
+            font.underline: parent.activeFocus
         }
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter

@@ -5,6 +5,7 @@ import Lumora
 // A flat text button in the accent colour.
 T.AbstractButton {
     id: root
+    Accessible.onPressAction: root.clicked()
     property color color: AppTheme.primary
     property real textSize: 14
 

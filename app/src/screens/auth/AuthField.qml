@@ -73,7 +73,9 @@ FocusScope {
                 focusPolicy: Qt.NoFocus
                 color: AppTheme.current.inputIcon
                 icon.name: root.showPassword ? "visibility_off" : "visibility"
-                text: root.label
+                text: qsTr("auth.show_password")
+                Accessible.checkable: true
+                Accessible.checked: root.showPassword
                 onClicked: root.showPassword = !root.showPassword
             }
 
@@ -141,8 +143,9 @@ FocusScope {
                     selectByMouse: true
                     inputMethodHints: root.obscure ? Qt.ImhSensitiveData | Qt.ImhNoPredictiveText : Qt.ImhNone
                     Accessible.name: root.label !== "" ? root.label : root.placeholder
+                    // No Accessible.passwordEdit: in this Qt it blanks the name; the password echo mode alone
+                    // already makes this a password field for screen readers.
                     Accessible.role: Accessible.EditableText
-                    Accessible.passwordEdit: root.obscure
                     onAccepted: root.accepted()
                     onTextEdited: root.edited()
                 }

@@ -6,6 +6,7 @@ import Lumora
 // "No account? Sign up": a question and its answer in bold red, centred under the form.
 T.AbstractButton {
     id: root
+    Accessible.onPressAction: root.clicked()
     property string question
     property string answer
 
@@ -15,7 +16,7 @@ T.AbstractButton {
     implicitHeight: label.implicitHeight + 16
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
-    text: question + " " + action
+    text: question + " " + answer
     Accessible.name: text
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()

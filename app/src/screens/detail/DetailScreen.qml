@@ -339,6 +339,8 @@ FocusScope {
         RoundIconButton {
             id: watchlistButton
             objectName: "watchlistButton"
+            Accessible.checkable: true
+            Accessible.checked: on
             readonly property bool on: LibraryProvider.revision >= 0 && !!page.shown && LibraryProvider.isInWatchlist(page.shown)
             icon.name: on ? "bookmark" : "bookmark_border"
             icon.color: on ? "#00C2FF" : "white"
@@ -348,6 +350,8 @@ FocusScope {
         RoundIconButton {
             id: favoriteButton
             objectName: "favoriteButton"
+            Accessible.checkable: true
+            Accessible.checked: on
             readonly property bool on: LibraryProvider.revision >= 0 && !!page.shown && LibraryProvider.isFavorite(page.shown)
             icon.name: on ? "favorite" : "favorite_border"
             icon.color: on ? AppTheme.primary : "white"

@@ -28,6 +28,7 @@ Rectangle {
         }
         T.AbstractButton {
             id: close
+            Accessible.onPressAction: close.clicked()
             objectName: "chipClose"
             anchors.verticalCenter: parent.verticalCenter
             implicitWidth: 28
