@@ -221,7 +221,7 @@ FocusScope {
                                                     { season: L10n.formatInteger(detail.mainEpisode.season),
                                                       episode: L10n.formatInteger(detail.mainEpisode.episodeNumber),
                                                       title: detail.mainEpisode.title }) : ""
-                        color: AppTheme.current.textMuted
+                        color: AppTheme.palette.textMuted
                         font.pixelSize: 13
                         elide: Text.ElideRight
                     }
