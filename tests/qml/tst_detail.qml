@@ -56,6 +56,34 @@ Item {
             verify(!findChild(page, "detailLoading").visible)
         }
 
+        // A desktop window uses its width: the poster beside the facts from 960 pixels, the votes beside them too
+        // on a very wide one; a narrow window stacks everything. Either way one vote section asks the service.
+        function test_layoutFollowsTheWidth_data() {
+            return [ { tag: "narrow", width: 800, poster: false, votesBeside: false },
+                     { tag: "desktop", width: 1280, poster: true, votesBeside: false },
+                     { tag: "very wide", width: 1700, poster: true, votesBeside: true } ]
+        }
+        function test_layoutFollowsTheWidth(data) {
+            root.width = data.width
+            const page = open('{"id":702,"type":"movie","slug":"wide","title":"Wide","overview":"Short."}')
+            waitForRendering(page)
+            const info = findChild(page, "infoColumn")
+            const votes = findChild(page, "recommendSection")
+            compare(findChild(page, "sidePoster").visible, data.poster)
+            const infoBox = info.mapToItem(page, 0, 0, info.width, info.height)
+            const votesBox = votes.mapToItem(page, 0, 0, votes.width, votes.height)
+            verify(votes.visible && votes.width > 300)
+            if (data.votesBeside) {
+                verify(votesBox.y < infoBox.y + infoBox.height, "votes start beside the facts")
+                verify(votesBox.x + votesBox.width <= infoBox.x || votesBox.x >= infoBox.x + infoBox.width,
+                       "votes do not overlap the facts")
+            } else {
+                verify(votesBox.y >= infoBox.y + infoBox.height - 1, "votes under the facts")
+            }
+            verify(votesBox.x >= 0 && votesBox.x + votesBox.width <= data.width)
+            root.width = 1280
+        }
+
         function test_visitorHeartOpensSignIn() {
             const page = open('{"id":701,"type":"movie","slug":"x","title":"X"}')
             mouseClick(findChild(page, "favoriteButton"))

@@ -17,6 +17,8 @@ FocusScope {
     readonly property alias flickable: flick
     // A desktop window: the poster stands beside the title and its facts, so the page uses the width.
     readonly property bool wide: width >= 960
+    // Room for the votes beside the title's facts instead of under them.
+    readonly property bool extraWide: width >= 1500
 
     focus: true
     Component.onCompleted: {
@@ -122,6 +124,7 @@ FocusScope {
 
                 ColumnLayout {
                     id: info
+                    objectName: "infoColumn"
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
                     spacing: 0
@@ -239,18 +242,31 @@ FocusScope {
                     }
                     Item { Layout.preferredHeight: 16 }
                 }
+
+                Item {
+                    id: sideSlot
+                    objectName: "sideSections"
+                    visible: page.extraWide
+                    Layout.alignment: Qt.AlignTop
+                    Layout.preferredWidth: 440
+                    Layout.preferredHeight: visible ? recommend.implicitHeight : 0
+                }
             }
 
             // The section shows the service's counts as soon as the full record replaces the summary.
             Item {
+                id: recommendSlot
                 width: parent.width
-                height: recommend.implicitHeight + 12
-                RecommendSection {
-                    id: recommend
-                    anchors { left: parent.left; top: parent.top; topMargin: 4; leftMargin: page.wide ? 32 : 16 }
-                    width: Math.min(parent.width - (page.wide ? 64 : 32), 820)
-                    item: page.shown
-                }
+                height: page.extraWide ? 0 : recommend.implicitHeight + 12
+            }
+            // One section that moves between the two places, so its votes are asked for once.
+            RecommendSection {
+                id: recommend
+                parent: page.extraWide ? sideSlot : recommendSlot
+                anchors { left: parent.left; top: parent.top; topMargin: page.extraWide ? 0 : 4
+                          leftMargin: page.extraWide ? 0 : page.wide ? 32 : 16 }
+                width: page.extraWide ? sideSlot.width : Math.min(recommendSlot.width - (page.wide ? 64 : 32), 820)
+                item: page.shown
             }
 
             CastRow {

@@ -69,7 +69,7 @@ Rectangle {
                 AppText {
                     objectName: "percentText"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: L10n.format(qsTr("recommend.percent"), { percent: votes.stats.percent })
+                    text: L10n.format(qsTr("recommend.percent"), { percent: L10n.formatInteger(votes.stats.percent) })
                     font.pixelSize: 14
                     font.weight: Font.ExtraBold
                 }

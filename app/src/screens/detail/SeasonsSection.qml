@@ -70,7 +70,7 @@ Column {
                     }
                     AppText {
                         objectName: "episodeCount"
-                        text: String(seasonTile.list.length)
+                        text: L10n.formatInteger(seasonTile.list.length)
                         color: AppTheme.palette.textMuted
                         font.pixelSize: 12
                     }
