@@ -126,6 +126,8 @@ FocusScope {
                     id: info
                     objectName: "infoColumn"
                     Layout.fillWidth: true
+                    // Beside the votes the facts keep a readable measure; the row's spare width stays at its end.
+                    Layout.maximumWidth: page.extraWide ? 820 : Number.POSITIVE_INFINITY
                     Layout.alignment: Qt.AlignTop
                     spacing: 0
 
@@ -250,6 +252,11 @@ FocusScope {
                     Layout.alignment: Qt.AlignTop
                     Layout.preferredWidth: 440
                     Layout.preferredHeight: visible ? recommend.implicitHeight : 0
+                }
+                // Takes the spare width, so the votes stay next to the facts.
+                Item {
+                    visible: page.extraWide
+                    Layout.fillWidth: true
                 }
             }
 

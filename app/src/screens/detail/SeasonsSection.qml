@@ -64,7 +64,7 @@ Column {
                     spacing: 8
                     AppText {
                         id: headerLabel
-                        text: L10n.format(qsTr("common.season"), { n: seasonTile.season })
+                        text: L10n.format(qsTr("common.season"), { n: L10n.formatInteger(seasonTile.season) })
                         font.pixelSize: 15
                         font.weight: Font.Bold
                     }
