@@ -48,6 +48,35 @@ Item {
             compare(clicks.count, 1)
         }
 
+        // A screen reader's press clicks each button exactly once, and each has a name to read.
+        function test_screenReaderPress_data() {
+            const all = { filled: filled, outline: outline, text: textButton, flatIcon: flatIcon,
+                          roundIcon: roundIcon, sheetRow: sheetRow, choiceChip: choice, filterButton: filter,
+                          authButton: authButton, switchLink: switchLink, accountTile: tile }
+            const rows = []
+            for (const name in all)
+                rows.push({ tag: name, component: all[name] })
+            return rows
+        }
+        function test_screenReaderPress(data) {
+            const button = createTemporaryObject(data.component, root, { text: "Name" })
+            verify(button)
+            const clicks = createTemporaryObject(spyComponent, root, { target: button, signalName: "clicked" })
+            verify(fixture.accessibleName(button) !== "", "no name")
+            verify(fixture.pressAccessibly(button))
+            compare(clicks.count, 1)
+        }
+
+        // A sheet's current choice reads as checked, the others not.
+        function test_sheetRowSaysWhichIsCurrent() {
+            const current = createTemporaryObject(sheetRow, root, { current: true })
+            const other = createTemporaryObject(sheetRow, root, { current: false })
+            verify(fixture.accessibleChecked(current))
+            verify(!fixture.accessibleChecked(other))
+            mouseClick(current)
+            verify(current.checked)
+        }
+
         // The movies and series tabs move with the keys too.
         function test_kindTabs() {
             const tabs = createTemporaryObject(kindTabs, root)

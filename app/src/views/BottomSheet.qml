@@ -21,6 +21,12 @@ Popup {
     padding: 0
     topPadding: 0
     bottomPadding: 12
+    // Screen readers announce the sheet as a dialog by its title; the dialog is the popup's own item.
+    onAboutToShow: {
+        const item = sheet.contentItem ? sheet.contentItem.parent : null
+        if (item)
+            item.Accessible.name = Qt.binding(() => sheet.title)
+    }
 
     enter: Transition {
         NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; to: sheet.parent ? sheet.parent.height - sheet.height : 0; duration: 200; easing.type: Easing.OutCubic }

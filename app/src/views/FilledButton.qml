@@ -6,6 +6,7 @@ import Lumora
 T.AbstractButton {
     id: root
     Accessible.onPressAction: root.clicked()
+    Accessible.name: text
     property color textColor: "white"
     property color fill: AppTheme.primary
 

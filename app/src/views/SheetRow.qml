@@ -16,7 +16,10 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     checkable: false
+    // Not checkable (a click must not flip it), but checked for screen readers when it is the current choice.
+    checked: current
     Accessible.role: Accessible.RadioButton
+    Accessible.checkable: true
     Accessible.checked: current
     Accessible.name: text
     Keys.onReturnPressed: row.clicked()

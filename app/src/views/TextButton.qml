@@ -6,6 +6,7 @@ import Lumora
 T.AbstractButton {
     id: root
     Accessible.onPressAction: root.clicked()
+    Accessible.name: text
     property color color: AppTheme.primary
     property real textSize: 14
 
