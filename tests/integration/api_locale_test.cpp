@@ -4,9 +4,13 @@
 #include "core/api_client.h"
 #include "core/holders.h"
 #include "core/localization.h"
+#include "core/secure_store.h"
+#include "providers/auth_provider.h"
 #include "providers/browse_provider.h"
 #include "providers/home_provider.h"
+#include "providers/library_provider.h"
 #include "screens/detail/detail_screen_state.h"
+#include "screens/shell/main_shell_state.h"
 #include "views/paginated_media_grid_state.h"
 #include "await.h"
 #include "fake_service.h"
@@ -86,6 +90,7 @@ private slots:
         QVERIFY(l10n.initialize());
         Localization::setInstance(&l10n);
         const auto unset = qScopeGuard([] { Localization::setInstance(nullptr); });
+        SecureStore::setDefaultService(QStringLiteral("lumora-test-api-locale"));
         LumoraApp root;
         root.start();
 
@@ -117,8 +122,27 @@ private slots:
         grid.loadMore();
         QTRY_VERIFY(!grid.loading());
 
+        // Signed in: the profile (with the plan's name) and the user's lists are asked for again as well.
+        const QByteArray user = R"({"id":1,"name":"Sara","email":"s@example.com","is_subscribed":true,)"
+                                R"("subscription":{"is_active":true,"plan":{"name":"plan-%s"}}})";
+        service.on("POST", QStringLiteral("/api/v1/auth/login"), inLanguage(R"({"token":"tk","user":)" + user + "}"));
+        service.on("GET", QStringLiteral("/api/v1/auth/me"), inLanguage(R"({"user":)" + user + "}"));
+        service.on("GET", QStringLiteral("/api/v1/me/favorites"), inLanguage(R"({"data":[]})"));
+        service.on("GET", QStringLiteral("/api/v1/me/watchlist"), inLanguage(R"({"data":[]})"));
+        service.on("GET", QStringLiteral("/api/v1/me/continue-watching"),
+                   inLanguage(R"({"data":[{"id":9,"title":"watching-%s"}]})"));
+        service.on("GET", QStringLiteral("/api/v1/me/notifications"), inLanguage(R"({"data":[]})"));
+        auto *auth = holder<AuthProvider>();
+        QVERIFY(await(auth->login(QStringLiteral("s@example.com"), QStringLiteral("pw"))).ok());
+        MainShellState shell;
+        shell.start();
+        QTRY_COMPARE(holder<LibraryProvider>()->continueWatchingItems().value(0).title(), QStringLiteral("watching-fa"));
+        QCOMPARE(auth->user()->subscription()->planName().value_or(QString()), QStringLiteral("plan-fa"));
+
         l10n.setLanguage(QStringLiteral("en"));
         QTRY_COMPARE(home->feed()->featured()->title(), QStringLiteral("home-en"));
+        QTRY_COMPARE(auth->user()->subscription()->planName().value_or(QString()), QStringLiteral("plan-en"));
+        QTRY_COMPARE(holder<LibraryProvider>()->continueWatchingItems().value(0).title(), QStringLiteral("watching-en"));
         QTRY_COMPARE(browse->genres().value(0).name(), QStringLiteral("genre-en"));
         QCOMPARE(browse->loadState(), LoadState::ready);
         QTRY_COMPARE(detailAsked, (QStringList{"fa", "en"}));

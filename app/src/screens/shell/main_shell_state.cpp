@@ -45,6 +45,8 @@ void MainShellState::start()
     Localization::onLanguageChange(this, [this] {
         if (!m_provider || !m_provider->isAuthenticated())
             return;
+        // The profile carries the plan's name, in the language it was asked in.
+        m_provider->refreshUser();
         for (const UserData &data : m_userData)
             data.load();
     });
