@@ -19,9 +19,13 @@ class WatchE2eTest : public QObject
     Run m_run;
     QString m_token;
 
+    qint64 m_episodeId = -1; // the series' first episode
+
+    // A series plays as its episode in progress (here its first): the progress is the episode's.
     qint64 savedPosition(qint64 seriesId)
     {
-        auto [status, body] = m_run.request("GET", QStringLiteral("/me/progress?media_type=series&media_id=%1").arg(seriesId),
+        auto [status, body] = m_run.request("GET", QStringLiteral("/me/progress?media_type=series&media_id=%1&episode_id=%2")
+                                                       .arg(seriesId).arg(m_episodeId),
                                             {}, m_token);
         if (status != 200 || !body.is_object())
             return -1;
@@ -81,6 +85,12 @@ private slots:
             }
         }
         QVERIFY2(seriesId > 0, "a series among the first rail's visible cards");
+        const QString slug = QString::fromStdString(std::string(items[index].at("slug").as_string()));
+        auto [seriesStatus, series] = m_run.request("GET", QStringLiteral("/series/") + slug, {}, m_token);
+        QCOMPARE(seriesStatus, 200);
+        const boost::json::object &record = series.as_object().contains("data") ? series.at("data").as_object()
+                                                                                 : series.as_object();
+        m_episodeId = record.at("episodes").as_array().at(0).at("id").as_int64();
 
         QVERIFY(m_run.startClient());
         QTest::qWait(2500);   // the home and the library are in

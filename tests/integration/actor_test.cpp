@@ -93,7 +93,8 @@ private slots:
         state.open(7, QStringLiteral("Given"), {});
         state.retry();
         QTRY_COMPARE(state.name(), QStringLiteral("New"));
-        QTest::qWait(900);
+        QVERIFY(m_service->waitForAnswers(2));
+        FakeService::settle();
         QCOMPARE(state.name(), QStringLiteral("New"));
     }
 };

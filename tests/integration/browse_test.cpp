@@ -115,7 +115,10 @@ private slots:
         state->show(QStringLiteral("category"), QStringLiteral("iranian"));
         QVERIFY(m_service->waitForRequests(1));
         delete state;
-        QTest::qWait(300);
+        // The listing reaches a client whose page is gone (a use after free shows under memcheck).
+        QVERIFY(m_service->waitForAnswers(1));
+        FakeService::settle();
+        QCOMPARE(m_service->requestCount(), 1);
     }
 
     // A rail's see-all asks in the rail's order; a rail without one sends no "sort" at all.

@@ -179,7 +179,10 @@ private slots:
         state->open(item("{\"id\":12,\"type\":\"movie\",\"slug\":\"north\",\"title\":\"Summary\"}"));
         QVERIFY(m_service->waitForRequests(1));
         delete state;
-        QTest::qWait(400);
+        // The answer reaches a client whose page is gone (a use after free shows under memcheck).
+        QVERIFY(m_service->waitForAnswers(1));
+        FakeService::settle();
+        QCOMPARE(m_service->requestCount(), 1);
     }
 
     void gate_data()

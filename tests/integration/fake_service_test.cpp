@@ -1,6 +1,7 @@
 // The fake service is what every integration test trusts, so it is checked against the real client stack
 // (QNetworkAccessManager) and, for the parser's edges, against raw bytes on a socket.
 
+#include "await.h"
 #include "fake_service.h"
 
 #include <QHostAddress>
@@ -10,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <qcoro/qcorotimer.h>
 
 #include <memory>
 
@@ -325,6 +328,38 @@ class FakeServiceTest : public QObject {
     QCOMPARE(m_service->requestCount(), recorded);
     // Every case here ends its connection: either the client asked to, or the request was rejected.
     QVERIFY(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+  }
+
+  // Answers count once written whole; a held one never does, so waiting for it times out.
+  void answersAreCountedWhenWritten() {
+    m_service->on("GET", "/slow", FakeResponse::json("{}").withDelay(150));
+    m_service->on("GET", "/held", FakeResponse::silence());
+    QNetworkReply *slow = m_nam->get(QNetworkRequest(m_service->url("/slow")));
+    QNetworkReply *held = m_nam->get(QNetworkRequest(m_service->url("/held")));
+    QVERIFY(m_service->waitForRequests(2));
+    QCOMPARE(m_service->answerCount(), 0);
+    QVERIFY(m_service->waitForAnswers(1));
+    FakeService::settle();
+    QVERIFY(slow->isFinished());
+    QVERIFY(!m_service->waitForAnswers(2, 200));
+    QVERIFY(!held->isFinished());
+    delete slow;
+    delete held;
+  }
+
+  // A task that does not finish fails the test at await()'s deadline, naming where it was awaited.
+  void awaitGivesUpAtItsDeadline() {
+    auto never = []() -> QCoro::Task<int> {
+      co_await QCoro::sleepFor(std::chrono::hours(1));
+      co_return 1;
+    };
+    try {
+      lumora::test::await(never(), 100);
+      QFAIL("await returned");
+    } catch (const lumora::test::AwaitTimeout &e) {
+      QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("fake_service_test.cpp")), e.what());
+    }
+    QCOMPARE(lumora::test::await([]() -> QCoro::Task<int> { co_return 7; }(), 100), 7);
   }
 
   void destroyingTheServiceEndsPendingAnswers() {

@@ -464,6 +464,10 @@ private slots:
         await(provider.saveProgress(1, 2, std::nullopt, 7, QStringLiteral("movie")));
         ApiClient::instance().setBaseUrl(closedPort());
         await(provider.saveProgress(1, 2, std::nullopt, 7, QStringLiteral("movie")));
+        // Both ended without an error reaching the caller; only the first reached the service, and nothing was
+        // sent again.
+        QCOMPARE(m_service->requestCount(), 1);
+        QCOMPARE(m_service->lastRequest().path, api("/me/progress"));
     }
 
     void refreshReplacesTheListOrKeepsIt()

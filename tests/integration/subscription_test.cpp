@@ -12,6 +12,7 @@
 #include "models/ticket.h"
 #include "providers/auth_provider.h"
 #include "providers/subscription_provider.h"
+#include "screens/shell/main_shell_state.h"
 #include "screens/subscription/subscription_screen_state.h"
 #include "await.h"
 #include "fake_service.h"
@@ -287,6 +288,37 @@ private slots:
         QCOMPARE(provider->transactions().size(), 1);
         QVERIFY(!provider->loadingTransactions());
         QVERIFY(m_messages.isEmpty());
+    }
+
+    // The payment history is the signed-in account's: it goes when the session ends, an answer for the old session
+    // arriving late is dropped, and the next account sees only its own; a failed load is a failure, not "none".
+    void paymentHistoryGoesWithTheSession()
+    {
+        MainShellState shell;
+        shell.start();
+        auto *provider = holder<SubscriptionProvider>();
+        m_service->on("GET", api("/payments"), FakeResponse::json(R"({"data":[{"id":1,"amount":100,"status":"paid"}]})"));
+        signIn();
+        QTRY_VERIFY(provider->transactionsLoaded());
+        QCOMPARE(provider->transactions().size(), 1);
+
+        // A slow answer still on its way when the session ends.
+        m_service->on("GET", api("/payments"), FakeResponse::json(R"({"data":[{"id":2,"amount":200,"status":"paid"}]})").withDelay(150));
+        const int answered = m_service->answersTo(api("/payments"));
+        provider->reloadTransactions();
+        await(holder<AuthProvider>()->logout());
+        QVERIFY(provider->transactions().isEmpty());
+        QVERIFY(!provider->transactionsLoaded());
+        QVERIFY(m_service->waitForAnswersTo(api("/payments"), answered + 1));
+        FakeService::settle();
+        QVERIFY(provider->transactions().isEmpty());
+
+        // The next account: its own history, and a failure reads as one.
+        m_service->on("GET", api("/payments"), FakeResponse::json("{}", 500));
+        signIn();
+        QTRY_VERIFY(!provider->transactionsError().isEmpty());
+        QVERIFY(provider->transactions().isEmpty());
+        QVERIFY(!provider->transactionsLoaded());
     }
 
     // In Persian a row's date and amount share the language's digits; the date keeps its written form.

@@ -188,39 +188,45 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ParseError, await(api.show(7)));
     }
 
-    // Every fetch shows loading first; a failure reads as an empty list; a newer fetch wins over an older one.
+    // The first fetch shows loading; a failure is a failure (never an empty list) and keeps what was shown; a
+    // refresh keeps the list on screen; a newer fetch wins over an older one.
     void theListPage()
     {
         TicketsScreenState state;
-        state.reload();
+        m_service->once("GET", kList, FakeResponse::json("{}", 500));
+        state.load();
         QVERIFY(state.loading());
         QTRY_VERIFY(!state.loading());
+        QVERIFY(state.failed() && !state.loaded());
+        QVERIFY(!state.errorText().isEmpty());
+
+        state.retry();
+        QTRY_VERIFY(state.loaded());
+        QVERIFY(!state.failed());
         QCOMPARE(state.tickets().size(), 2);
         QCOMPARE(state.tickets()[1].status(), QStringLiteral("open"));
 
-        m_service->once("GET", kList, FakeResponse::json("{}", 500));
-        state.reload();
-        QVERIFY(state.loading());
-        QTRY_VERIFY(!state.loading());
-        QVERIFY(state.tickets().isEmpty());
-
         m_service->once("GET", kList, FakeResponse::json(R"({"data":[{"id":1,"messages":["x"]}]})"));
         state.sheetClosed();
-        QVERIFY(state.loading());
-        QTRY_VERIFY(!state.loading());
-        QVERIFY(state.tickets().isEmpty());
+        QVERIFY(state.refreshing() && !state.loading());
+        QTRY_VERIFY(!state.refreshing());
+        QVERIFY(state.failed());
+        QCOMPARE(state.tickets().size(), 2);
 
         // A slow answer to the first of two fetches arrives last and is dropped.
         m_service->once("GET", kList, FakeResponse::json(R"({"data":[{"id":1}]})").withDelay(200));
         m_service->once("GET", kList, FakeResponse::json(R"({"data":[{"id":2}]})"));
-        state.reload();
+        const int answered = m_service->answersTo(kList);
+        state.retry();
         QVERIFY(m_service->waitForRequests(m_service->requestCount() + 1));
-        state.reload();
-        QTRY_VERIFY(!state.loading());
+        state.retry();
+        QTRY_VERIFY(!state.refreshing());
         QCOMPARE(state.tickets()[0].id(), 2);
-        drain(300);
+        QVERIFY(m_service->waitForAnswersTo(kList, answered + 2));
+        FakeService::settle();
         QCOMPARE(state.tickets().size(), 1);
         QCOMPARE(state.tickets()[0].id(), 2);
+        QVERIFY(!state.failed());
     }
 
     void theThreadLoads()
@@ -361,7 +367,7 @@ private slots:
         const int before = m_service->requestCount();
         if (stage == u"list") {
             auto state = std::make_unique<TicketsScreenState>();
-            state->reload();
+            state->load();
             QVERIFY(m_service->waitForRequests(before + 1));
         } else if (stage == u"thread") {
             auto state = std::make_unique<TicketDetailState>();

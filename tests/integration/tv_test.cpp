@@ -154,7 +154,8 @@ private slots:
         QTRY_COMPARE(m_arrived, 1);
         QTRY_VERIFY(!state->loading());
         // The replaced request's answer arrives afterwards and changes nothing.
-        QTest::qWait(500);
+        QVERIFY(m_service->waitForAnswers(2));
+        FakeService::settle();
         QVERIFY(!state->failed());
         QCOMPARE(names(*state), QStringList{"One"});
     }

@@ -85,23 +85,46 @@ Item {
             verify(first(tiles[1], "ticketSubject").truncated)
             shot("tickets-list")
 
-            // F5 and Ctrl+R fetch again, showing the loader first.
+            // F5 and Ctrl+R fetch again; the tickets stay on screen meanwhile, and a second key while one runs
+            // joins it.
             const asked = fixture.requestsTo("/api/v1/me/tickets")
             page.forceActiveFocus()
             keyClick(Qt.Key_F5)
+            keyClick(Qt.Key_F5)
+            verify(findAll(page, "ticketTile", []).length === 4)
+            tryVerify(() => fixture.requestsTo("/api/v1/me/tickets") === asked + 1)
+            tryVerify(() => !page.loadState.refreshing)
             keyClick(Qt.Key_R, Qt.ControlModifier)
             tryVerify(() => fixture.requestsTo("/api/v1/me/tickets") === asked + 2)
             tryVerify(() => findAll(page, "ticketTile", []).length === 4)
         }
 
-        function test_listFailureIsTheEmptyState() {
+        // A failed load is never "no tickets": the reason shows with a retry, which then loads the list.
+        function test_listFailureShowsTheErrorAndRetries() {
             fixture.answerOnce("GET", "/api/v1/me/tickets", 500, "{}")
             Navigator.open("tickets", {})
             tryVerify(() => nav.depth === 2 && !nav.busy)
-            const empty = first(nav.currentItem, "ticketsEmpty")
+            const page = nav.currentItem
+            const error = first(page, "statusError")
+            tryVerify(() => error.visible)
+            verify(!first(page, "statusEmpty").visible)
+            verify(!first(page, "ticketsList").visible)
+            verify(texts(error, []).indexOf("The service had a problem (500). Please try again in a moment.") >= 0,
+                   texts(error, []).join(" | "))
+            mouseClick(findAll(error, "", []).filter((i) => i.text === qsTr("common.retry"))[0])
+            tryVerify(() => findAll(page, "ticketTile", []).length === 4)
+            verify(!error.visible)
+        }
+
+        // An empty list, loaded, says so.
+        function test_emptyListSaysSo() {
+            fixture.answerOnce("GET", "/api/v1/me/tickets", 200, "{\"data\":[]}")
+            Navigator.open("tickets", {})
+            tryVerify(() => nav.depth === 2 && !nav.busy)
+            const empty = first(nav.currentItem, "statusEmpty")
             tryVerify(() => empty.visible)
             compare(texts(empty, []), ["support_agent", "No support tickets yet"])
-            verify(!first(nav.currentItem, "ticketsList").visible)
+            verify(!first(nav.currentItem, "statusError").visible)
         }
 
         // A tile opens its thread; closing the thread fetches the list again.

@@ -1,5 +1,7 @@
 #include "fake_service.h"
 
+#include <QCoreApplication>
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -444,6 +446,7 @@ class FakeService::Connection : public QObject {
     FakeRequest req = std::move(m_req);
     m_req = {};
     req.connectionId = m_id;
+    m_answerPath = req.path;
     m_headOnly = req.method == "HEAD";
     m_closeAfter = !m_keepAlive;
     QPointer<Connection> self(this);
@@ -532,6 +535,12 @@ class FakeService::Connection : public QObject {
   }
 
   void finish() {
+    m_socket->flush();
+    ++m_service->m_answers;
+    ++m_service->m_answersByPath[m_answerPath];
+    QPointer<Connection> self(this);
+    emit m_service->answerWritten();
+    if (!self) return;  // a slot tore the service down
     m_response = {};
     m_pieces.clear();
     if (m_closeAfter) {
@@ -558,6 +567,7 @@ class FakeService::Connection : public QObject {
   qsizetype m_remaining = 0;
   qsizetype m_trailerBytes = 0;
   FakeRequest m_req;
+  QString m_answerPath;  // of the answer being written
   bool m_keepAlive = true;
 
   // Response writing.
@@ -645,6 +655,44 @@ bool FakeService::waitForRequests(int count, int timeoutMs) {
     loop.exec();
   }
   return true;
+}
+
+bool FakeService::waitForAnswers(int count, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (m_answers < count) {
+    const qint64 left = timeoutMs - clock.elapsed();
+    if (left <= 0) return false;
+    QEventLoop loop;
+    connect(this, &FakeService::answerWritten, &loop, &QEventLoop::quit);
+    QTimer::singleShot(int(left), &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+bool FakeService::waitForAnswersTo(const QString &path, int count, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (answersTo(path) < count) {
+    const qint64 left = timeoutMs - clock.elapsed();
+    if (left <= 0) return false;
+    QEventLoop loop;
+    connect(this, &FakeService::answerWritten, &loop, &QEventLoop::quit);
+    QTimer::singleShot(int(left), &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+void FakeService::settle() {
+  // The client reads on its own thread (QNetworkAccessManager's) and posts what it read back here: a short turn of
+  // the event loop lets that arrive and be handled. Short: it follows an answer already written, never stands in
+  // for waiting on one.
+  QEventLoop loop;
+  QTimer::singleShot(50, &loop, &QEventLoop::quit);
+  loop.exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 int FakeService::openConnectionCount() const {

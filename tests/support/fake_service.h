@@ -3,6 +3,7 @@
 // A scriptable HTTP/1.1 server on 127.0.0.1 for integration tests. It runs on the test's own event loop, beside the
 // client under test, so everything in it is asynchronous: answers are paced with timers, never with sleeps.
 
+#include <QHash>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -98,11 +99,21 @@ class FakeService : public QObject {
   void clearRequests() { m_requests.clear(); }
   // Spins the event loop until requestCount() >= count or the timeout passes; returns whether the count was reached.
   bool waitForRequests(int count, int timeoutMs = 5000);
+  // Answers written whole to their sockets (a held or dropped answer never counts). Waiting for the n-th one, then
+  // letting the client read it (settle()), proves "a late answer changed nothing" without sleeping for it.
+  int answerCount() const { return m_answers; }
+  bool waitForAnswers(int count, int timeoutMs = 5000);
+  // The same, for the answers to one path only.
+  int answersTo(const QString &path) const { return m_answersByPath.value(path); }
+  bool waitForAnswersTo(const QString &path, int count, int timeoutMs = 5000);
+  // A short turn of the event loop (50 ms) for the client to read and handle an answer already written.
+  static void settle();
 
   int openConnectionCount() const;
 
  signals:
   void requestReceived(const lumora::test::FakeRequest &request);
+  void answerWritten();
 
  private:
   class Connection;
@@ -123,6 +134,8 @@ class FakeService : public QObject {
   QList<Connection *> m_connections;  // owned as children; each removes itself when destroyed
   QList<Route> m_routes;  // in the order added
   QList<FakeRequest> m_requests;
+  int m_answers = 0;
+  QHash<QString, int> m_answersByPath;
   int m_nextConnectionId = 1;
 };
 

@@ -45,18 +45,36 @@ QCoro::Task<> SubscriptionProvider::loadPlans(bool force)
 QCoro::Task<> SubscriptionProvider::loadTransactions()
 {
     QPointer<SubscriptionProvider> self(this);
+    const int session = m_userSession;
     m_loadingTransactions = true;
     emit changed();
     SubscriptionApi api;
     std::optional<QList<PaymentTransaction>> got;
+    std::exception_ptr failure;
     try {
         got = co_await api.transactions();
     } catch (...) {
+        failure = std::current_exception();
     }
-    if (!self)
+    if (!self || session != m_userSession)
         co_return;
-    if (got)
+    if (got) {
         m_transactions = std::move(*got);
+        m_transactionsLoaded = true;
+        m_transactionsError.clear();
+    } else {
+        m_transactionsError = apiErrorMessage(failure);
+    }
+    m_loadingTransactions = false;
+    emit changed();
+}
+
+void SubscriptionProvider::clearUserData()
+{
+    ++m_userSession;
+    m_transactions.clear();
+    m_transactionsLoaded = false;
+    m_transactionsError.clear();
     m_loadingTransactions = false;
     emit changed();
 }

@@ -30,6 +30,10 @@ class SubscriptionProvider : public QObject
     Q_PROPERTY(QVariantList transactions READ transactionsVariant NOTIFY changed)
     Q_PROPERTY(bool loadingPlans READ loadingPlans NOTIFY changed)
     Q_PROPERTY(bool loadingTransactions READ loadingTransactions NOTIFY changed)
+    // The list as the service last gave it this session; until then an empty list means nothing.
+    Q_PROPERTY(bool transactionsLoaded READ transactionsLoaded NOTIFY changed)
+    // Why the last load failed ("" when it did not): shown with a retry while nothing was loaded.
+    Q_PROPERTY(QString transactionsError READ transactionsError NOTIFY changed)
     Q_PROPERTY(QVariant error READ errorVariant NOTIFY changed)
 
 public:
@@ -40,11 +44,16 @@ public:
     const QList<PaymentTransaction> &transactions() const { return m_transactions; }
     bool loadingPlans() const { return m_loadingPlans; }
     bool loadingTransactions() const { return m_loadingTransactions; }
+    bool transactionsLoaded() const { return m_transactionsLoaded; }
+    const QString &transactionsError() const { return m_transactionsError; }
+    // The signed-in user's own data (the payment history) goes with the session; answers still on the way are
+    // dropped.
+    void clearUserData();
     const std::optional<QString> &error() const { return m_error; }
 
     // Does nothing when plans are known, unless forced.
     QCoro::Task<> loadPlans(bool force = false);
-    // A failure keeps the old list and is not reported.
+    // A failure keeps the old list and sets transactionsError.
     QCoro::Task<> loadTransactions();
     // None after a failure, with its message in error().
     QCoro::Task<std::optional<PaymentIntent>> startPurchase(QString planSlug);
@@ -65,6 +74,9 @@ private:
     QList<PaymentTransaction> m_transactions;
     bool m_loadingPlans = false;
     bool m_loadingTransactions = false;
+    bool m_transactionsLoaded = false;
+    QString m_transactionsError;
+    int m_userSession = 0;
     std::optional<QString> m_error;
 };
 

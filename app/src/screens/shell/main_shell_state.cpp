@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/library_provider.h"
 #include "providers/notification_provider.h"
+#include "providers/subscription_provider.h"
 
 namespace lu {
 
@@ -31,6 +32,10 @@ QList<UserData> MainShellState::applicationUserData()
                  }},
         // Asked again on every change of the session while signed in.
         UserData{nullptr, [] { holder<NotificationProvider>()->load(); }, [] { holder<NotificationProvider>()->clear(); }},
+        // Asked for when a session starts, so the payment history is ready; dropped when it ends.
+        UserData{[] { return holder<SubscriptionProvider>()->transactionsLoaded(); },
+                 [] { holder<SubscriptionProvider>()->loadTransactions(); },
+                 [] { holder<SubscriptionProvider>()->clearUserData(); }},
     };
 }
 

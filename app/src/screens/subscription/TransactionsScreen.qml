@@ -26,10 +26,20 @@ FocusScope {
             anchors.fill: parent
             visible: SubscriptionProvider.loadingTransactions && page.transactions.length === 0
         }
+        // A failed load is not an empty history: say what failed, with a retry.
+        ErrorView {
+            objectName: "transactionsError"
+            anchors.fill: parent
+            visible: !SubscriptionProvider.loadingTransactions && !SubscriptionProvider.transactionsLoaded
+                     && SubscriptionProvider.transactionsError !== ""
+            message: SubscriptionProvider.transactionsError
+            onRetry: SubscriptionProvider.reloadTransactions()
+        }
         Column {
             objectName: "transactionsEmpty"
             anchors.centerIn: parent
-            visible: !SubscriptionProvider.loadingTransactions && page.transactions.length === 0
+            visible: SubscriptionProvider.transactionsLoaded && !SubscriptionProvider.loadingTransactions
+                     && page.transactions.length === 0
             spacing: 16
             AppIcon {
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -10,12 +10,13 @@ FocusScope {
     focus: true
     // The route's title input; the bar follows the interface language instead.
     property string title
+    readonly property var loadState: listState
 
     TicketsScreenState {
         id: listState
         onSheetRequested: sheetComponent.createObject(page).open()
     }
-    Component.onCompleted: listState.reload()
+    Component.onCompleted: listState.load()
 
     Component {
         id: sheetComponent
@@ -39,32 +40,15 @@ FocusScope {
     Item {
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
 
-        CenterLoader {
+        PageStatusView {
+            id: status
+            objectName: "ticketsStatus"
             anchors.fill: parent
-            visible: listState.loading
-        }
-        Column {
-            objectName: "ticketsEmpty"
-            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
-            leftPadding: 40
-            rightPadding: 40
-            visible: !listState.loading && listState.tickets.length === 0
-            spacing: 16
-            AppIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: "support_agent"
-                size: 56
-                color: AppTheme.palette.textMuted
-            }
-            AppText {
-                width: parent.width - 80
-                anchors.horizontalCenter: parent.horizontalCenter
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: qsTr("tickets.empty")
-                color: AppTheme.palette.textMuted
-                font.pixelSize: 15
-            }
+            z: 1
+            status: listState
+            empty: listState.tickets.length === 0
+            emptyText: qsTr("tickets.empty")
+            emptyIcon: "support_agent"
         }
 
         ListView {
@@ -72,7 +56,7 @@ FocusScope {
             objectName: "ticketsList"
             anchors.fill: parent
             anchors.margins: 16
-            visible: !listState.loading && listState.tickets.length > 0
+            visible: listState.loaded && listState.tickets.length > 0
             clip: true
             focus: true
             spacing: 10
@@ -91,7 +75,7 @@ FocusScope {
             // Pulled past the top and let go: fetched again.
             property bool armed: false
             onContentYChanged: if (dragging && contentY < originY - 72) armed = true
-            onDraggingChanged: if (!dragging && armed) { armed = false; listState.reload() }
+            onDraggingChanged: if (!dragging && armed) { armed = false; listState.refresh() }
         }
         // The pull's indicator.
         Rectangle {
@@ -112,7 +96,7 @@ FocusScope {
     }
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_F5 || (event.key === Qt.Key_R && (event.modifiers & Qt.ControlModifier))) {
-            listState.reload()
+            listState.refresh()
             event.accepted = true
         }
     }

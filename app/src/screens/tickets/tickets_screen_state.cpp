@@ -1,39 +1,17 @@
 #include "screens/tickets/tickets_screen_state.h"
 
+#include "core/log.h"
 #include "core/navigator.h"
 #include "services/ticket_api.h"
 
-#include <QPointer>
-
-#include <optional>
-
 namespace lu {
 
-TicketsScreenState::TicketsScreenState(QObject *parent) : QObject(parent) {}
+TicketsScreenState::TicketsScreenState(QObject *parent) : PageLoad(lcUser(), parent) {}
 
-void TicketsScreenState::reload()
+QCoro::Task<> TicketsScreenState::fetch(Attempt attempt)
 {
-    ++m_generation;
-    m_loading = true;
-    emit changed();
-    fetch();
-}
-
-QCoro::Task<> TicketsScreenState::fetch()
-{
-    QPointer<TicketsScreenState> self(this);
-    const int generation = m_generation;
-    std::optional<QList<Ticket>> tickets;
-    try {
-        TicketApi api;
-        tickets = co_await api.list();
-    } catch (...) {
-    }
-    if (!self || generation != m_generation)
-        co_return;
-    m_loading = false;
-    m_tickets = tickets ? std::move(*tickets) : QList<Ticket>();
-    emit changed();
+    TicketApi api;
+    co_await settle(attempt, api.list(), [this](QList<Ticket> tickets) { m_tickets = std::move(tickets); });
 }
 
 void TicketsScreenState::newTicket()
@@ -43,14 +21,14 @@ void TicketsScreenState::newTicket()
 
 void TicketsScreenState::sheetClosed()
 {
-    reload();
+    refresh();
 }
 
 void TicketsScreenState::openTicket(qint64 id)
 {
     QObject *page = NavigatorKey::instance().push(QString::fromLatin1(Routes::ticket), {{QStringLiteral("ticketId"), id}});
     if (page)
-        connect(page, &QObject::destroyed, this, &TicketsScreenState::reload);
+        connect(page, &QObject::destroyed, this, &TicketsScreenState::refresh);
 }
 
 } // namespace lu

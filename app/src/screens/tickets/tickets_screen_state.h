@@ -1,6 +1,7 @@
 // The tickets page: the user's tickets as last fetched, fetched again whenever the page may be out of date.
 #pragma once
 
+#include "core/page_load.h"
 #include "models/ticket.h"
 
 #include <QList>
@@ -12,18 +13,15 @@
 
 namespace lu {
 
-class TicketsScreenState : public QObject
+class TicketsScreenState : public PageLoad
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QVariantList tickets READ ticketsVariant NOTIFY changed)
+    Q_PROPERTY(QVariantList tickets READ ticketsVariant NOTIFY statusChanged)
 
 public:
     explicit TicketsScreenState(QObject *parent = nullptr);
 
-    // A new list request; the answer of one still running is ignored. A failure reads as an empty list.
-    Q_INVOKABLE void reload();
     // Asks the page for the new-ticket sheet; the page reports its closing with sheetClosed().
     Q_INVOKABLE void newTicket();
     // However the sheet ended, a ticket may have been added.
@@ -31,19 +29,17 @@ public:
     // Opens a ticket's thread; the list is fetched again once that page closes.
     Q_INVOKABLE void openTicket(qint64 id);
 
-    bool loading() const { return m_loading; }
     const QList<Ticket> &tickets() const { return m_tickets; }
 
 signals:
-    void changed();
     void sheetRequested();
 
+protected:
+    QCoro::Task<> fetch(Attempt attempt) override;
+
 private:
-    QCoro::Task<> fetch();
     QVariantList ticketsVariant() const { return variantList(m_tickets); }
 
-    int m_generation = 0;
-    bool m_loading = false;
     QList<Ticket> m_tickets;
 };
 
