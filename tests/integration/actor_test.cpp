@@ -58,7 +58,7 @@ private slots:
         QVERIFY(state.loading());
         QCOMPARE(state.name(), QStringLiteral("Given"));
         QTRY_VERIFY(!state.loading());
-        QVERIFY(!state.loadFailed());
+        QVERIFY(!state.failed());
         QCOMPARE(state.name(), name);
         QCOMPARE(state.photoUrl(), photo);
         QCOMPARE(state.bio(), bio);
@@ -71,15 +71,16 @@ private slots:
         m_service->on("GET", path(), FakeResponse::json(R"({"actor":{"id":7,"name":"Leila"},"titles":[{"id":1,"type":"movie","title":"A"}]})"));
         ActorScreenState state;
         state.open(7, QStringLiteral("Given"), {});
-        QTRY_VERIFY(state.loadFailed());
-        QVERIFY(!state.loading());
+        QTRY_VERIFY(state.failed());
+        QVERIFY(!state.loading() && !state.loaded());
+        QVERIFY(!state.errorText().isEmpty());
         // The header still has what the tile handed over.
         QCOMPARE(state.name(), QStringLiteral("Given"));
         state.retry();
         QVERIFY(state.loading());
-        QVERIFY(!state.loadFailed());
+        QVERIFY(!state.failed());
         QTRY_VERIFY(!state.loading());
-        QVERIFY(!state.loadFailed());
+        QVERIFY(!state.failed());
         QCOMPARE(state.name(), QStringLiteral("Leila"));
         QCOMPARE(state.titles().size(), 1);
     }

@@ -149,10 +149,21 @@ private slots:
             QCOMPARE(provider->items().size(), 4);
             QCOMPARE(provider->unread(), 3);
             QVERIFY(!provider->loading());
+            QVERIFY(provider->loaded());
+            QVERIFY(!provider->errorText().isEmpty());
         }
+        // The session ends while a load is on its way: its answer is dropped.
+        m_service->on("GET", api("/me/notifications"), FakeResponse::json(kList).withDelay(150));
+        const int answered = m_service->answersTo(api("/me/notifications"));
+        provider->load();
         provider->clear();
         QVERIFY(provider->items().isEmpty());
         QCOMPARE(provider->unread(), 0);
+        QVERIFY(!provider->loaded() && provider->errorText().isEmpty());
+        QVERIFY(m_service->waitForAnswersTo(api("/me/notifications"), answered + 1));
+        FakeService::settle();
+        QVERIFY(provider->items().isEmpty());
+        QVERIFY(!provider->loading());
     }
 
     // Marked here before the service answers; an entry already read sends nothing; a failure keeps the mark.

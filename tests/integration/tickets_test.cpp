@@ -213,6 +213,15 @@ private slots:
         QVERIFY(state.failed());
         QCOMPARE(state.tickets().size(), 2);
 
+        // A refresh while one runs joins it.
+        m_service->once("GET", kList, FakeResponse::json(R"({"data":[{"id":3}]})").withDelay(100));
+        const int asked = m_service->requestCount();
+        state.refresh();
+        state.refresh();
+        QTRY_VERIFY(!state.refreshing());
+        QCOMPARE(m_service->requestCount(), asked + 1);
+        QCOMPARE(state.tickets()[0].id(), 3);
+
         // A slow answer to the first of two fetches arrives last and is dropped.
         m_service->once("GET", kList, FakeResponse::json(R"({"data":[{"id":1}]})").withDelay(200));
         m_service->once("GET", kList, FakeResponse::json(R"({"data":[{"id":2}]})"));

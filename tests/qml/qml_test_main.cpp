@@ -9,6 +9,7 @@
 #include "models/media_item.h"
 #include "providers/auth_provider.h"
 #include "providers/library_provider.h"
+#include "providers/notification_provider.h"
 #include "fake_service.h"
 
 #include <QAccessible>
@@ -102,6 +103,8 @@ public:
     // The library's lists from the service, and forgetting them, as the shell does on sign-in and sign-out.
     Q_INVOKABLE void loadLibrary() const { lu::holder<lu::LibraryProvider>()->load(); }
     Q_INVOKABLE void clearLibrary() const { lu::holder<lu::LibraryProvider>()->clear(); }
+    // As at the end of a session.
+    Q_INVOKABLE void clearNotifications() const { lu::holder<lu::NotificationProvider>()->clear(); }
     // The next request to a path gets this answer instead of its usual one.
     Q_INVOKABLE void answerOnce(const QString &method, const QString &path, int status, const QString &body)
     {

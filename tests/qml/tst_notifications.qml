@@ -117,5 +117,21 @@ Item {
             tryVerify(() => first(page, "notificationsEmpty").visible)
             compare(findAll(page, "notificationTile", []).length, 0)
         }
+
+        // A failed load is not "no notifications": the reason shows with a retry that loads them.
+        function test_5_failureIsNotEmpty() {
+            nav.pop(null, StackView.Immediate)
+            fixture.clearNotifications()
+            fixture.answerOnce("GET", "/api/v1/me/notifications", 500, "{}")
+            Navigator.open("notifications", {})
+            tryVerify(() => nav.depth === 2 && !nav.busy)
+            const page = nav.currentItem
+            const error = first(page, "notificationsError")
+            tryVerify(() => error.visible)
+            verify(!first(page, "notificationsEmpty").visible)
+            mouseClick(findAll(error, "", []).filter((i) => i.text === qsTr("common.retry"))[0])
+            tryVerify(() => findAll(page, "notificationTile", []).length > 0)
+            verify(!error.visible)
+        }
     }
 }

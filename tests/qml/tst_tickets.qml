@@ -85,11 +85,9 @@ Item {
             verify(first(tiles[1], "ticketSubject").truncated)
             shot("tickets-list")
 
-            // F5 and Ctrl+R fetch again; the tickets stay on screen meanwhile, and a second key while one runs
-            // joins it.
+            // F5 and Ctrl+R fetch again; the tickets stay on screen meanwhile.
             const asked = fixture.requestsTo("/api/v1/me/tickets")
             page.forceActiveFocus()
-            keyClick(Qt.Key_F5)
             keyClick(Qt.Key_F5)
             verify(findAll(page, "ticketTile", []).length === 4)
             tryVerify(() => fixture.requestsTo("/api/v1/me/tickets") === asked + 1)

@@ -98,6 +98,7 @@ void PageLoad::start()
 {
     const Attempt attempt{++m_attempt};
     m_busy = true;
+    m_errorText.clear();
     emit statusChanged();
     fetch(attempt);
 }

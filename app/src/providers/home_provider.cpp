@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/localization.h"
 #include "core/log.h"
+#include "core/page_load.h"
 #include "models/json_reader.h"
 #include "services/catalog_repository.h"
 
@@ -78,21 +79,9 @@ QCoro::Task<> HomeProvider::load(bool force)
 
 QString HomeProvider::friendly(const std::exception_ptr &failure)
 {
-    QString text;
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const ApiError &e) {
-        text = QStringLiteral("request failed (kind %1, status %2) %3").arg(int(e.kind())).arg(e.status()).arg(e.detail());
-    } catch (const ParseError &e) {
-        text = e.message();
-    } catch (const std::exception &e) {
-        text = QString::fromUtf8(e.what());
-    } catch (...) {
-        text = QStringLiteral("unknown failure");
-    }
-    qCDebug(lcHome).noquote() << "HomeProvider error: " + text;
-    return Localization::translate(QStringLiteral("common.cannot_reach_server"));
+    qCDebug(lcHome).noquote() << "HomeProvider error: " + failureCause(failure);
+    // The same words as every page: a service that answered with an error is not "unreachable".
+    return failureText(failure);
 }
 
 QString HomeProvider::railTitle(const ContentRail &rail)

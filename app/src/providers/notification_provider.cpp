@@ -1,6 +1,7 @@
 #include "providers/notification_provider.h"
 
 #include "core/log.h"
+#include "core/page_load.h"
 
 #include <QPointer>
 
@@ -11,29 +12,42 @@ NotificationProvider::NotificationProvider(QObject *parent) : QObject(parent) {}
 QCoro::Task<> NotificationProvider::load()
 {
     QPointer<NotificationProvider> self(this);
+    const int session = m_session;
     m_loading = true;
     emit changed();
     NotificationApi api = m_api;
+    std::optional<NotificationsResult> result;
+    std::exception_ptr failure;
     try {
-        NotificationsResult result = co_await api.list();
-        if (!self)
-            co_return;
-        m_items = std::move(result.items);
-        m_unread = result.unread;
-        qCInfo(lcUser) << "notifications were loaded:" << m_items.size() << "with" << m_unread << "unread";
-    } catch (const std::exception &e) {
-        qCDebug(lcUser) << "notifications could not be loaded:" << e.what();
+        result = co_await api.list();
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (!self)
+    // Gone, or the session this was asked for has ended.
+    if (!self || session != m_session)
         co_return;
+    if (result) {
+        m_items = std::move(result->items);
+        m_unread = result->unread;
+        m_loaded = true;
+        m_errorText.clear();
+        qCInfo(lcUser) << "notifications were loaded:" << m_items.size() << "with" << m_unread << "unread";
+    } else {
+        m_errorText = failureText(failure);
+        qCDebug(lcUser).noquote() << "notifications could not be loaded:" << failureCause(failure);
+    }
     m_loading = false;
     emit changed();
 }
 
 void NotificationProvider::clear()
 {
+    ++m_session;
     m_items = {};
     m_unread = 0;
+    m_loading = false;
+    m_loaded = false;
+    m_errorText.clear();
     emit changed();
 }
 

@@ -26,6 +26,10 @@ class NotificationProvider : public QObject
     Q_PROPERTY(QVariantList items READ itemsVariant NOTIFY changed)
     Q_PROPERTY(qint64 unread READ unread NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // The list as the service last gave it this session; until then an empty list means nothing.
+    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+    // Why the last load failed ("" when it did not).
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 
 public:
     explicit NotificationProvider(QObject *parent);
@@ -36,9 +40,12 @@ public:
     const QList<AppNotification> &items() const { return m_items; }
     qint64 unread() const { return m_unread; }
     bool loading() const { return m_loading; }
+    bool loaded() const { return m_loaded; }
+    const QString &errorText() const { return m_errorText; }
 
-    // A failure keeps the list and count as they were.
+    // A failure keeps the list and count as they were and sets errorText.
     QCoro::Task<> load();
+    // The session ended: everything goes, and answers still on their way are dropped.
     void clear();
     // Marks it here at once, then tells the service; nothing at all for an entry already read.
     QCoro::Task<> markRead(AppNotification notification);
@@ -57,6 +64,9 @@ private:
     QList<AppNotification> m_items;
     qint64 m_unread = 0;
     bool m_loading = false;
+    bool m_loaded = false;
+    QString m_errorText;
+    int m_session = 0;
 };
 
 } // namespace lu

@@ -105,14 +105,14 @@ Item {
             }
             ErrorView {
                 objectName: "actorError"
-                visible: actor.loadFailed
+                visible: actor.failed && !actor.loaded
                 Layout.fillWidth: true
                 Layout.preferredHeight: 200
                 message: qsTr("common.connection_problem")
                 onRetry: actor.retry()
             }
             SectionHeader {
-                visible: !actor.loading && !actor.loadFailed && actor.titles.length > 0
+                visible: actor.loaded && actor.titles.length > 0
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
@@ -124,7 +124,7 @@ Item {
             Flow {
                 id: grid
                 objectName: "filmography"
-                visible: !actor.loading && !actor.loadFailed && actor.titles.length > 0
+                visible: actor.loaded && actor.titles.length > 0
                 readonly property int columns: Math.max(3, Math.floor((width + 12) / (150 + 12)))
                 readonly property real cardWidth: Math.floor((width - (columns - 1) * 12) / columns)
                 Layout.fillWidth: true
@@ -145,7 +145,7 @@ Item {
             }
             AppText {
                 objectName: "noTitles"
-                visible: !actor.loading && !actor.loadFailed && actor.titles.length === 0
+                visible: actor.loaded && !actor.loading && actor.titles.length === 0
                 Layout.fillWidth: true
                 Layout.topMargin: 40
                 Layout.bottomMargin: 40

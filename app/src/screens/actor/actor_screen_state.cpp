@@ -1,18 +1,17 @@
 #include "screens/actor/actor_screen_state.h"
 
 #include "core/localization.h"
+#include "core/log.h"
 #include "models/json_reader.h"
 #include "services/catalog_repository.h"
 
-#include <QPointer>
-
 namespace lu {
 
-ActorScreenState::ActorScreenState(QObject *parent) : QObject(parent)
+ActorScreenState::ActorScreenState(QObject *parent) : PageLoad(lcApp(), parent)
 {
     Localization::onLanguageChange(this, [this] {
         if (m_id)
-            load();
+            refresh();
     });
 }
 
@@ -21,31 +20,15 @@ void ActorScreenState::open(qint64 id, const QString &name, const QString &photo
     m_id = id;
     m_givenName = name;
     m_givenPhoto = photoUrl;
+    m_detail.reset();
+    reset();
     load();
 }
 
-QCoro::Task<> ActorScreenState::load()
+QCoro::Task<> ActorScreenState::fetch(Attempt attempt)
 {
-    QPointer<ActorScreenState> self(this);
-    // A retry pressed while an earlier load still runs: only the latest answer counts.
-    const int generation = ++m_generation;
-    const qint64 id = m_id;
-    m_loading = true;
-    m_loadFailed = false;
-    emit changed();
-    std::optional<ActorDetail> got;
-    try {
-        got = co_await CatalogRepository::instance().actor(id);
-    } catch (...) {
-    }
-    if (!self || generation != m_generation)
-        co_return;
-    if (got)
-        m_detail = std::move(got);
-    else
-        m_loadFailed = true;
-    m_loading = false;
-    emit changed();
+    co_await settle(attempt, CatalogRepository::instance().actor(m_id),
+                    [this](ActorDetail detail) { m_detail = std::move(detail); });
 }
 
 QString ActorScreenState::name() const

@@ -1,6 +1,7 @@
 // One person's page: what the cast tile handed over at once, then the loaded photo, biography and titles.
 #pragma once
 
+#include "core/page_load.h"
 #include "models/actor.h"
 
 #include <QObject>
@@ -13,25 +14,20 @@
 
 namespace lu {
 
-class ActorScreenState : public QObject
+class ActorScreenState : public PageLoad
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY changed)
-    Q_PROPERTY(QString name READ name NOTIFY changed)
-    Q_PROPERTY(QString photoUrl READ photoUrl NOTIFY changed)
-    Q_PROPERTY(QString bio READ bio NOTIFY changed)
-    Q_PROPERTY(QVariantList titles READ titles NOTIFY changed)
+    Q_PROPERTY(QString name READ name NOTIFY statusChanged)
+    Q_PROPERTY(QString photoUrl READ photoUrl NOTIFY statusChanged)
+    Q_PROPERTY(QString bio READ bio NOTIFY statusChanged)
+    Q_PROPERTY(QVariantList titles READ titles NOTIFY statusChanged)
 
 public:
     explicit ActorScreenState(QObject *parent = nullptr);
 
+    // The person the page shows, with what the opener already knew; loading starts at once.
     Q_INVOKABLE void open(qint64 id, const QString &name, const QString &photoUrl);
-    Q_INVOKABLE void retry() { load(); }
-
-    bool loading() const { return m_loading; }
-    bool loadFailed() const { return m_loadFailed; }
     // The loaded name unless it is empty, else the one handed over; the same for the photo.
     QString name() const;
     QString photoUrl() const;
@@ -39,19 +35,14 @@ public:
     QString bio() const;
     QVariantList titles() const;
 
-signals:
-    void changed();
+protected:
+    QCoro::Task<> fetch(Attempt attempt) override;
 
 private:
-    QCoro::Task<> load();
-
     qint64 m_id = 0;
     QString m_givenName;
     QString m_givenPhoto;
     std::optional<ActorDetail> m_detail;
-    bool m_loading = true;
-    bool m_loadFailed = false;
-    int m_generation = 0;
 };
 
 } // namespace lu

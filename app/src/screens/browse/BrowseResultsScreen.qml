@@ -34,24 +34,23 @@ Item {
     }
     Item {
         anchors { top: rule.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
-        CenterLoader { anchors.fill: parent; visible: results.loading }
-        ErrorView {
+        // The grids say "nothing here" themselves, and only once the listing is loaded.
+        PageStatusView {
             anchors.fill: parent
-            visible: results.failed
-            message: results.errorText
-            onRetry: results.retry()
+            z: 1
+            status: results
         }
         MediaGrid {
             objectName: "moviesGrid"
             anchors.fill: parent
-            visible: !results.loading && !results.failed && tabs.current === 0
+            visible: results.loaded && tabs.current === 0
             items: results.movies
             onOpened: (item) => Navigator.open("detail", { item: item })
         }
         MediaGrid {
             objectName: "seriesGrid"
             anchors.fill: parent
-            visible: !results.loading && !results.failed && tabs.current === 1
+            visible: results.loaded && tabs.current === 1
             items: results.series
             onOpened: (item) => Navigator.open("detail", { item: item })
         }

@@ -1,16 +1,17 @@
 #include "browse_results_state.h"
 
 #include "core/localization.h"
-#include "providers/home_provider.h"
+#include "core/log.h"
 #include "services/catalog_repository.h"
-
-#include <QPointer>
 
 namespace lu {
 
-BrowseResultsState::BrowseResultsState(QObject *parent) : QObject(parent)
+BrowseResultsState::BrowseResultsState(QObject *parent) : PageLoad(lcApp(), parent)
 {
-    Localization::onLanguageChange(this, [this] { retry(); });
+    Localization::onLanguageChange(this, [this] {
+        if (m_fetch)
+            refresh();
+    });
 }
 
 void BrowseResultsState::show(const QString &kind, const QString &slug)
@@ -25,44 +26,22 @@ void BrowseResultsState::show(const QString &kind, const QString &slug)
 void BrowseResultsState::setFetch(Fetch fetch)
 {
     m_fetch = std::move(fetch);
-    retry();
+    m_movies.clear();
+    m_series.clear();
+    reset();
+    load();
 }
 
-void BrowseResultsState::retry()
+QCoro::Task<> BrowseResultsState::fetch(Attempt attempt)
 {
     if (!m_fetch)
-        return;
-    ++m_generation;
-    m_loading = true;
-    m_failed = false;
-    emit changed();
-    fetch();
-}
-
-QCoro::Task<> BrowseResultsState::fetch()
-{
-    QPointer<BrowseResultsState> self(this);
-    const int generation = m_generation;
-    std::optional<Listing> listing;
-    std::exception_ptr failure;
-    try {
-        listing = co_await m_fetch();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // A closed page, or a retry that replaced this request.
-    if (!self || generation != m_generation)
         co_return;
-    m_loading = false;
-    if (listing) {
-        m_movies = std::move(listing->first);
-        m_series = std::move(listing->second);
-        m_failed = false;
-    } else {
-        m_failed = true;
-        m_error = HomeProvider::friendly(failure);
-    }
-    emit changed();
+    // A copy in this frame: a test's fetch may capture state that must outlive the page.
+    const Fetch fetch = m_fetch;
+    co_await settle(attempt, fetch(), [this](Listing listing) {
+        m_movies = std::move(listing.first);
+        m_series = std::move(listing.second);
+    });
 }
 
 } // namespace lu

@@ -37,10 +37,18 @@ FocusScope {
             anchors.fill: parent
             visible: NotificationProvider.loading && page.items.length === 0
         }
+        // A failed load is not an empty list: the reason, with a retry.
+        ErrorView {
+            objectName: "notificationsError"
+            anchors.fill: parent
+            visible: !NotificationProvider.loading && !NotificationProvider.loaded && NotificationProvider.errorText !== ""
+            message: NotificationProvider.errorText
+            onRetry: NotificationProvider.reload()
+        }
         Column {
             objectName: "notificationsEmpty"
             anchors.centerIn: parent
-            visible: !NotificationProvider.loading && page.items.length === 0
+            visible: NotificationProvider.loaded && !NotificationProvider.loading && page.items.length === 0
             spacing: 16
             AppIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
