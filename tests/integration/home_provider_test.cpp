@@ -65,8 +65,8 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^HomeProvider error: ")));
         await(home.load());
         QCOMPARE(seen, (QList<LoadState>{LoadState::loading, LoadState::error}));
-        // The service answered 503: a server problem, not an unreachable one (no tables here: the key shows).
-        QCOMPARE(home.errorText(), QStringLiteral("errors.server"));
+        // The service answered 503: a server problem, not an unreachable one.
+        QCOMPARE(home.errorText(), QStringLiteral("Server error (503). Please try again."));
         QVERIFY(!home.feed());
 
         // Retry passes through loading again and then shows the feed.

@@ -107,7 +107,7 @@ Item {
             tryVerify(() => error.visible)
             verify(!first(page, "statusEmpty").visible)
             verify(!first(page, "ticketsList").visible)
-            verify(texts(error, []).indexOf("The service had a problem (500). Please try again in a moment.") >= 0,
+            verify(texts(error, []).indexOf("Server error (500). Please try again.") >= 0,
                    texts(error, []).join(" | "))
             mouseClick(findAll(error, "", []).filter((i) => i.text === qsTr("common.retry"))[0])
             tryVerify(() => findAll(page, "ticketTile", []).length === 4)

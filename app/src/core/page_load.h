@@ -1,6 +1,6 @@
 // How a page loads what it shows, the same way on every page:
 //   - one status: loading (nothing to show yet), refreshing (what is shown stays), loaded (a load succeeded at least
-//     once), failed with its error text (for people, translated; the cause goes to the page's log category);
+//     once), failed with its error text (apiErrorMessage, the one wording; the cause goes to the page's log category);
 //   - the verbs load() (the first time), retry() (after a failure) and refresh() (pull, F5), one statusChanged signal;
 //   - a stale-answer guard: each attempt has a number, and an answer counts only while the page exists and its
 //     attempt is the newest (settle() checks both).
@@ -28,10 +28,7 @@
 
 namespace lu {
 
-// The one text a person sees for a failed request: the service's own message when it sent one, else a translated
-// sentence for the kind of failure.
-QString failureText(const std::exception_ptr &failure);
-// The failure's technical cause, for the log.
+// The failure's technical cause, for the log. What people see is apiErrorMessage(failure), the one wording.
 QString failureCause(const std::exception_ptr &failure);
 
 class PageLoad : public QObject

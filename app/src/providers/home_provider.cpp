@@ -81,7 +81,7 @@ QString HomeProvider::friendly(const std::exception_ptr &failure)
 {
     qCDebug(lcHome).noquote() << "HomeProvider error: " + failureCause(failure);
     // The same words as every page: a service that answered with an error is not "unreachable".
-    return failureText(failure);
+    return apiErrorMessage(failure);
 }
 
 QString HomeProvider::railTitle(const ContentRail &rail)

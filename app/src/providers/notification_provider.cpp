@@ -1,5 +1,6 @@
 #include "providers/notification_provider.h"
 
+#include "core/api_client.h"
 #include "core/log.h"
 #include "core/page_load.h"
 
@@ -33,7 +34,7 @@ QCoro::Task<> NotificationProvider::load()
         m_errorText.clear();
         qCInfo(lcUser) << "notifications were loaded:" << m_items.size() << "with" << m_unread << "unread";
     } else {
-        m_errorText = failureText(failure);
+        m_errorText = apiErrorMessage(failure);
         qCDebug(lcUser).noquote() << "notifications could not be loaded:" << failureCause(failure);
     }
     m_loading = false;

@@ -44,7 +44,7 @@ FocusScope {
         ErrorView {
             objectName: "tvError"
             anchors.fill: parent
-            visible: !state.loading && state.failed
+            visible: !state.loading && state.failed && !state.loaded
             message: state.errorText
             onRetry: state.retry()
         }
@@ -52,7 +52,7 @@ FocusScope {
         Column {
             objectName: "tvEmpty"
             anchors.centerIn: parent
-            visible: !state.loading && !state.failed && state.channels.length === 0
+            visible: state.loaded && !state.loading && state.channels.length === 0
             spacing: 12
             AppIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -74,7 +74,7 @@ FocusScope {
             anchors.fill: parent
             // Half of each gap sits at either side of a tile, so the page's margin stays 16 in either direction.
             anchors.margins: 16 - page.gap / 2
-            visible: !state.loading && !state.failed && state.channels.length > 0
+            visible: state.loaded && state.channels.length > 0
             clip: true
             focus: true
             model: visible ? state.channels : []

@@ -1,6 +1,7 @@
-// The live TV page's state: one channel request at a time, its outcome kept until a retry replaces it.
+// The live TV page's state: the channels on the page-load kit (the newest request wins; a failure shows with a retry).
 #pragma once
 
+#include "core/page_load.h"
 #include "models/tv_channel.h"
 
 #include <QList>
@@ -14,14 +15,11 @@
 
 namespace lu {
 
-class TvScreenState : public QObject
+class TvScreenState : public PageLoad
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
-    Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList channels READ channelsVariant NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList channels READ channelsVariant NOTIFY statusChanged)
 
 public:
     using Fetch = std::function<QCoro::Task<QList<TvChannel>>()>;
@@ -31,27 +29,15 @@ public:
     // Tests inject; the default asks a new TvApi for each request.
     void setFetch(Fetch fetch) { m_fetch = std::move(fetch); }
 
-    // Starts a request; one still running is dropped, its answer ignored.
-    Q_INVOKABLE void load();
-    Q_INVOKABLE void retry() { load(); }
-
-    bool loading() const { return m_loading; }
-    bool failed() const { return m_failed; }
-    const QString &errorText() const { return m_errorText; }
     const QList<TvChannel> &channels() const { return m_channels; }
 
-signals:
-    void stateChanged();
+protected:
+    QCoro::Task<> fetch(Attempt attempt) override;
 
 private:
-    QCoro::Task<> fetch();
     QVariantList channelsVariant() const { return variantList(m_channels); }
 
     Fetch m_fetch;
-    int m_generation = 0;
-    bool m_loading = false;
-    bool m_failed = false;
-    QString m_errorText;
     QList<TvChannel> m_channels;
 };
 
