@@ -7,6 +7,7 @@
 #include "providers/auth_provider.h"
 #include "providers/library_provider.h"
 #include "screens/detail/detail_screen_state.h"
+#include "screens/shell/access_gate.h"
 #include "await.h"
 #include "fake_service.h"
 #include "request_json.h"
@@ -82,8 +83,8 @@ class DetailPlayTest : public QObject
                         [this](QObject *page) {
                             m_closed << page;
                             page->deleteLater();
-                        },
-                        [this] { ++m_subscriptionPages; }});
+                        }});
+        AccessGate::instance().setPages({}, [this] { ++m_subscriptionPages; });
     }
 
     void signIn(bool subscribed)
@@ -126,6 +127,7 @@ private slots:
 
     void cleanup()
     {
+        AccessGate::instance().setPages({}, {});
         for (const auto &p : m_players)
             delete p.get();
         m_root.reset();

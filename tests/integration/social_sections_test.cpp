@@ -8,6 +8,7 @@
 #include "screens/detail/comments_section_state.h"
 #include "screens/detail/recommend_section_state.h"
 #include "services/social_api.h"
+#include "screens/shell/access_gate.h"
 #include "await.h"
 #include "fake_service.h"
 
@@ -67,10 +68,11 @@ class SocialSectionsTest : public QObject
         QVERIFY(await(holder<AuthProvider>()->login(QStringLiteral("s@example.com"), QStringLiteral("pw"))).ok());
     }
 
+    // The gate sends visitors here instead of to a real page.
     template<typename State>
-    void watchSignIn(State &state)
+    void watchSignIn(State &)
     {
-        state.setOpenSignIn([this] { ++m_signInPages; });
+        AccessGate::instance().setPages([this] { ++m_signInPages; }, [] {});
     }
 
 private slots:
@@ -93,6 +95,7 @@ private slots:
 
     void cleanup()
     {
+        AccessGate::instance().setPages({}, {});
         if (holder<AuthProvider>()->isAuthenticated())
             await(holder<AuthProvider>()->logout());
         m_root.reset();

@@ -14,6 +14,7 @@
 #include "providers/subscription_provider.h"
 #include "screens/shell/main_shell_state.h"
 #include "screens/subscription/subscription_screen_state.h"
+#include "screens/shell/access_gate.h"
 #include "await.h"
 #include "fake_service.h"
 
@@ -113,7 +114,7 @@ class SubscriptionTest : public QObject
     {
         auto state = std::make_unique<SubscriptionScreenState>();
         state->setClock(m_clock);
-        state->setOpenSignIn([this] { ++m_signInPages; });
+        AccessGate::instance().setPages([this] { ++m_signInPages; }, [] {});
         return state;
     }
 
@@ -166,6 +167,7 @@ private slots:
 
     void cleanup()
     {
+        AccessGate::instance().setPages({}, {});
         if (holder<AuthProvider>()->isAuthenticated())
             await(holder<AuthProvider>()->logout());
         m_root.reset();

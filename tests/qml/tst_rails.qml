@@ -42,6 +42,8 @@ Item {
         MediaGrid { width: 700; height: root.height }
     }
 
+    property int watchedId: 2
+
     TestCase {
         name: "Rails"
         when: windowShown
@@ -151,6 +153,19 @@ Item {
             verify(list.contentWidth > list.width)
         }
     
+        // The rail shows the watched eye from what the page tells it, and follows when that changes.
+        function test_watchedEyesComeFromThePage() {
+            root.watchedId = 2
+            const view = createTemporaryObject(rail, root, { items: items(3),
+                                                             isWatched: (title) => title.id === root.watchedId })
+            waitForRendering(view)
+            const list = findChild(view, "railList")
+            const eye = (i) => findChild(list.itemAtIndex(i), "watchedEye").visible
+            verify(!eye(0) && eye(1) && !eye(2))
+            root.watchedId = 3
+            verify(!eye(1) && eye(2))
+        }
+
         function inView(item, view) {
             const p = item.mapToItem(view, 0, 0)
             return p.x >= 0 && p.y >= 0 && p.x + item.width <= view.width && p.y + item.height <= view.height

@@ -7,6 +7,8 @@ Column {
     property string title
     property var items: []
     property bool canSeeAll: false
+    // Tells whether a title was watched on this device (the page passes the library's answer); none: no eyes.
+    property var isWatched: null
     signal seeAll()
     signal opened(var item)
 
@@ -33,6 +35,7 @@ Column {
         delegate: PosterCard {
             required property var modelData
             item: modelData
+            watched: !!root.isWatched && root.isWatched(modelData)
             width: 130
             height: 240
             onOpened: (i) => root.opened(i)

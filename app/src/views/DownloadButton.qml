@@ -3,22 +3,20 @@ import QtQuick.Controls
 import QtQuick.Templates as T
 import Lumora
 
-// The download control of a movie or an episode. It follows the download's entry: nothing without an address,
-// a crossed-out icon where downloads are not allowed, a ring while it runs, a green mark once it is done, and
-// otherwise (never started, or failed) a button that starts it. Only that button takes clicks.
-// `downloadEnabled` is the title's or episode's download flag.
+// The download control of a movie or an episode. It shows the download's entry it is given: nothing without an
+// address, a crossed-out icon where downloads are not allowed, a ring while it runs, a green mark once it is done,
+// and otherwise (never started, or failed) a button that asks for the download (startRequested). Only that button
+// takes clicks. `downloadEnabled` is the title's or episode's download flag; the page wires the entry and the start.
 Item {
     id: root
-    property string key
     property var url
-    property string title
-    property var posterUrl
+    // The download's entry (status and progress), or undefined when there is none.
+    property var entry
     property bool downloadEnabled: true
     property bool compact: false
 
     readonly property real iconSize: compact ? 22 : 26
     readonly property bool hasUrl: url !== undefined && url !== null && url !== ""
-    readonly property var entry: DownloadsProvider.revision >= 0 && hasUrl ? DownloadsProvider.itemForKey(key) : undefined
     // "none", "unavailable", "done", "progress" or "start".
     readonly property string look: !hasUrl ? "none"
         : !downloadEnabled ? "unavailable"
@@ -33,15 +31,7 @@ Item {
     height: implicitHeight
     visible: look !== "none"
 
-    function onTap() {
-        const user = AuthProvider.user
-        // Every download needs a subscription, free titles included.
-        if (!user || !user.isSubscribed) {
-            Navigator.open("subscription", { title: qsTr("subscription.title") })
-            return
-        }
-        DownloadsProvider.start(root.key, root.url, root.title, root.posterUrl === undefined ? null : root.posterUrl)
-    }
+    signal startRequested()
 
     AppIcon {
         objectName: "downloadUnavailable"
@@ -88,7 +78,7 @@ Item {
         Accessible.name: text
         Keys.onReturnPressed: startButton.clicked()
         Keys.onEnterPressed: startButton.clicked()
-        onClicked: root.onTap()
+        onClicked: root.startRequested()
         background: Rectangle {
             radius: width / 2
             color: AppTheme.palette.text

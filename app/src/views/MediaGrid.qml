@@ -6,6 +6,8 @@ import Lumora
 Item {
     id: root
     property var items: []
+    // Tells whether a title was watched on this device (the page passes the library's answer); none: no eyes.
+    property var isWatched: null
     signal opened(var item)
 
     readonly property int columns: Math.max(3, Math.floor((width - 32 + 12) / (150 + 12)))
@@ -30,6 +32,7 @@ Item {
         delegate: PosterCard {
             required property var modelData
             item: modelData
+            watched: !!root.isWatched && root.isWatched(modelData)
             width: root.cardWidth
             onOpened: (i) => root.opened(i)
         }

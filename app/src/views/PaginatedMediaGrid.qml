@@ -10,6 +10,8 @@ Item {
     // As many columns as fit cards of a sensible size, three at least: a wide window shows more titles, not
     // giant posters.
     property int columns: Math.max(3, Math.floor((width - 32 + 12) / (150 + 12)))
+    // Tells whether a title was watched on this device (the page passes the library's answer); none: no eyes.
+    property var isWatched: null
     signal opened(var item)
 
     readonly property real cardWidth: Math.floor((width - 32 - (columns - 1) * 12) / columns)
@@ -36,6 +38,7 @@ Item {
 
         // The model's "item" role fills the card's required item.
         delegate: PosterCard {
+            watched: !!root.isWatched && root.isWatched(item)
             width: root.cardWidth
             onOpened: (i) => root.opened(i)
         }

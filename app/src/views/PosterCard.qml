@@ -5,8 +5,8 @@ import Lumora
 Item {
     id: card
     required property var item
-    // Watched on this device; the library notifies, and `revision` makes the binding look again.
-    property bool watched: !!card.item && LibraryProvider.revision >= 0 && LibraryProvider.isWatched(card.item)
+    // Watched on this device: the page that shows the card knows it (see the lists' isWatched).
+    property bool watched: false
     signal opened(var item)
 
     // The tag the title's page shows the same picture under, so the poster can fly into its header.

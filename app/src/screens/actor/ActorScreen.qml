@@ -138,6 +138,7 @@ Item {
                     delegate: PosterCard {
                         required property var modelData
                         item: modelData
+                        watched: LibraryProvider.revision >= 0 && LibraryProvider.isWatched(modelData)
                         width: grid.cardWidth
                         onOpened: (i) => Navigator.open("detail", { item: i })
                     }

@@ -41,6 +41,7 @@ Item {
             status: results
         }
         MediaGrid {
+            isWatched: (title) => LibraryProvider.revision >= 0 && LibraryProvider.isWatched(title)
             objectName: "moviesGrid"
             anchors.fill: parent
             visible: results.loaded && tabs.current === 0
@@ -48,6 +49,7 @@ Item {
             onOpened: (item) => Navigator.open("detail", { item: item })
         }
         MediaGrid {
+            isWatched: (title) => LibraryProvider.revision >= 0 && LibraryProvider.isWatched(title)
             objectName: "seriesGrid"
             anchors.fill: parent
             visible: results.loaded && tabs.current === 1

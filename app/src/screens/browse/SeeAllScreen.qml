@@ -29,6 +29,7 @@ Item {
     Item {
         anchors { top: rule.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
         PaginatedMediaGrid {
+            isWatched: (title) => LibraryProvider.revision >= 0 && LibraryProvider.isWatched(title)
             objectName: "moviesGrid"
             anchors.fill: parent
             visible: tabs.current === 0
@@ -42,6 +43,7 @@ Item {
             active: tabs.current === 1 || item !== null
             visible: tabs.current === 1
             sourceComponent: PaginatedMediaGrid {
+                isWatched: (title) => LibraryProvider.revision >= 0 && LibraryProvider.isWatched(title)
                 objectName: "seriesGrid"
                 pager: series
                 Component.onCompleted: series.showCatalog("series", page.sort)

@@ -33,11 +33,8 @@ FocusScope {
 
     // Signed-out presses of the toggles lead to the sign-in page instead.
     function requireAuth(action) {
-        if (!AuthProvider.isAuthenticated) {
-            Navigator.open("login")
-            return
-        }
-        action()
+        if (AccessGate.signedIn())
+            action()
     }
 
     Rectangle {
@@ -202,7 +199,7 @@ FocusScope {
                             text: qsTr("common.trailer")
                             onClicked: detail.playTrailer()
                         }
-                        DownloadButton {
+                        TitleDownload {
                             objectName: "movieDownload"
                             visible: !!page.shown && !page.isSeries && look !== "none"
                             Layout.alignment: Qt.AlignVCenter
@@ -319,6 +316,7 @@ FocusScope {
             }
 
             ContentRailView {
+                isWatched: (title) => LibraryProvider.revision >= 0 && LibraryProvider.isWatched(title)
                 objectName: "similarRail"
                 width: parent.width
                 title: qsTr("detail.similar")

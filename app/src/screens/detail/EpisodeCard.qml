@@ -83,7 +83,7 @@ FocusScope {
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
             }
-            DownloadButton {
+            TitleDownload {
                 id: download
                 objectName: "episodeDownload"
                 anchors.verticalCenter: parent.verticalCenter

@@ -4,6 +4,7 @@
 #include "core/navigator.h"
 #include "providers/auth_provider.h"
 #include "services/social_api.h"
+#include "screens/shell/access_gate.h"
 
 #include <QPointer>
 
@@ -32,7 +33,6 @@ void CommentListModel::prepend(const Comment &comment)
 
 CommentsSectionState::CommentsSectionState(QObject *parent) : QObject(parent)
 {
-    m_openSignIn = [] { NavigatorKey::instance().open(Routes::login); };
 }
 
 void CommentsSectionState::load(const QVariant &item)
@@ -75,10 +75,8 @@ void CommentsSectionState::send(const QString &text)
     const QString body = text.trimmed();
     if (body.isEmpty() || m_sending)
         return;
-    if (!holder<AuthProvider>()->isAuthenticated()) {
-        m_openSignIn();
+    if (!AccessGate::instance().signedIn())
         return;
-    }
     post(body);
 }
 

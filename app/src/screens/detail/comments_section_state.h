@@ -62,9 +62,6 @@ public:
     void setSpoiler(bool on);
     bool sending() const { return m_sending; }
 
-    // Tests see where a visitor would be sent instead of a real page.
-    void setOpenSignIn(std::function<void()> open) { m_openSignIn = std::move(open); }
-
 signals:
     void changed();
     void commentsChanged();
@@ -81,7 +78,6 @@ private:
     bool m_loading = true;
     bool m_spoiler = false;
     bool m_sending = false;
-    std::function<void()> m_openSignIn;
 };
 
 } // namespace lu

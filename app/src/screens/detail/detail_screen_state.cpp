@@ -5,6 +5,7 @@
 #include "engine/mpv_library.h"
 #include "providers/auth_provider.h"
 #include "providers/library_provider.h"
+#include "screens/shell/access_gate.h"
 #include "services/catalog_repository.h"
 
 #include <QMetaMethod>
@@ -75,10 +76,6 @@ DetailScreenState::DetailScreenState(QObject *parent) : QObject(parent)
 {
     m_pages.openPlayer = [](const QVariantMap &inputs) { return NavigatorKey::instance().push(Routes::player, inputs); };
     m_pages.closePlayer = [](QObject *) { NavigatorKey::instance().pop(); };
-    m_pages.openSubscription = [] {
-        NavigatorKey::instance().open(Routes::subscription,
-                                      {{QStringLiteral("title"), Localization::translate(QStringLiteral("subscription.title"))}});
-    };
     setFetch(
         [](MediaItem summary) -> QCoro::Task<MediaItem> {
             CatalogRepository &repository = CatalogRepository::instance();
@@ -243,11 +240,8 @@ QCoro::Task<> DetailScreenState::play(PlayRequest request)
     if (!request.url || request.url->isEmpty())
         co_return;
     // Every play needs a subscription unless the title is free, the trailer included.
-    const std::optional<AppUser> &user = holder<AuthProvider>()->user();
-    if (!m_item.isFree() && !(user && user->isSubscribed())) {
-        m_pages.openSubscription();
+    if (!m_item.isFree() && !AccessGate::instance().subscribed())
         co_return;
-    }
     LibraryProvider *library = holder<LibraryProvider>();
     if (request.track) {
         if (request.episodeId)

@@ -36,7 +36,6 @@ public:
     {
         std::function<QObject *(const QVariantMap &inputs)> openPlayer;
         std::function<void(QObject *player)> closePlayer;
-        std::function<void()> openSubscription;
     };
     using Fetch = std::function<QCoro::Task<MediaItem>(MediaItem summary)>;
     using FetchRelated = std::function<QCoro::Task<QList<MediaItem>>(MediaItem full)>;

@@ -4,6 +4,7 @@
 #include "core/navigator.h"
 #include "providers/auth_provider.h"
 #include "services/social_api.h"
+#include "screens/shell/access_gate.h"
 
 #include <QPointer>
 
@@ -11,7 +12,6 @@ namespace lu {
 
 RecommendSectionState::RecommendSectionState(QObject *parent) : QObject(parent)
 {
-    m_openSignIn = [] { NavigatorKey::instance().open(Routes::login); };
 }
 
 void RecommendSectionState::start(const QVariant &item)
@@ -35,10 +35,8 @@ void RecommendSectionState::vote(bool recommends)
 {
     if (m_busy)
         return;
-    if (!holder<AuthProvider>()->isAuthenticated()) {
-        m_openSignIn();
+    if (!AccessGate::instance().signedIn())
         return;
-    }
     send(recommends);
 }
 

@@ -36,8 +36,6 @@ public:
     std::optional<bool> mine() const { return m_mine; }
     bool busy() const { return m_busy; }
 
-    void setOpenSignIn(std::function<void()> open) { m_openSignIn = std::move(open); }
-
 signals:
     void changed();
 
@@ -51,7 +49,6 @@ private:
     RecommendStats m_stats;
     std::optional<bool> m_mine;
     bool m_busy = false;
-    std::function<void()> m_openSignIn;
 };
 
 } // namespace lu

@@ -90,6 +90,7 @@ Item {
         }
 
         delegate: ContentRailView {
+            isWatched: (title) => LibraryProvider.revision >= 0 && LibraryProvider.isWatched(title)
             required property var modelData
             width: list.width
             title: HomeProvider.railTitle(modelData)

@@ -39,6 +39,7 @@ ColumnLayout {
             required property var modelData
             objectName: "libraryCard"
             item: modelData
+            watched: LibraryProvider.revision >= 0 && LibraryProvider.isWatched(modelData)
             width: 115
             height: 210
             onOpened: (item) => Navigator.open("detail", { item: item })

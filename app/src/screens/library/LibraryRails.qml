@@ -77,6 +77,7 @@ Column {
             delegate: PosterCard {
                 required property var modelData
                 item: modelData
+                watched: LibraryProvider.revision >= 0 && LibraryProvider.isWatched(modelData)
                 width: 130
                 onOpened: (item) => Navigator.open("detail", { item: item })
             }

@@ -96,6 +96,7 @@ Item {
             Layout.fillHeight: true
 
             PaginatedMediaGrid {
+                isWatched: (title) => LibraryProvider.revision >= 0 && LibraryProvider.isWatched(title)
                 id: results
                 objectName: "searchResults"
                 anchors.fill: parent

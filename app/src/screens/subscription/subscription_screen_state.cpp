@@ -9,6 +9,7 @@
 #include "providers/auth_provider.h"
 #include "providers/subscription_provider.h"
 #include "services/subscription_api.h"
+#include "screens/shell/access_gate.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -34,7 +35,6 @@ void showSnack(const char *key, bool success = false)
 SubscriptionScreenState::SubscriptionScreenState(QObject *parent)
     : QObject(parent), m_clock(std::make_shared<SystemPaymentClock>())
 {
-    m_openSignIn = [] { NavigatorKey::instance().open(Routes::login); };
     connect(&DeepLinks::instance(), &DeepLinks::linkReceived, this, &SubscriptionScreenState::onLink);
     // The page opens in front of the user; leaving the program and coming back is what counts.
     if (qGuiApp) {
@@ -60,10 +60,8 @@ void SubscriptionScreenState::start()
 
 void SubscriptionScreenState::subscribe(const QString &planSlug)
 {
-    if (!holder<AuthProvider>()->isAuthenticated()) {
-        m_openSignIn();
+    if (!AccessGate::instance().signedIn())
         return;
-    }
     if (m_purchasing)
         return;
     purchase(planSlug);

@@ -54,7 +54,6 @@ public:
 
     // Tests.
     void setClock(std::shared_ptr<PaymentClock> clock);
-    void setOpenSignIn(std::function<void()> open) { m_openSignIn = std::move(open); }
 
 signals:
     void changed();
@@ -68,7 +67,6 @@ private:
     void onApplicationState(Qt::ApplicationState state);
 
     std::shared_ptr<PaymentClock> m_clock;
-    std::function<void()> m_openSignIn;
     std::optional<qint64> m_paymentId;
     std::optional<QString> m_purchasingSlug;
     bool m_purchasing = false;
