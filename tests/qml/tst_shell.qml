@@ -252,7 +252,10 @@ Item {
                 const component = Qt.createComponent(url)
                 compare(component.status, Component.Ready, component.errorString())
             }
-            verify(Navigator.open("continue_watching", {}))
+            // QML's Routes object names every route of the navigator's table, and nothing else.
+            compare(Routes.ids().map((id) => Routes[id]).sort(), names.slice().sort())
+            compare(Routes.continueWatching, "continue_watching")
+            verify(Navigator.open(Routes.continueWatching, {}))
             tryCompare(nav, "depth", 2)
             compare(nav.currentItem.objectName, "continueWatchingScreen")
             nav.pop(null, StackView.Immediate)

@@ -14,25 +14,9 @@ const QHash<QString, QString> &table()
 {
     // Paths inside the module's resources; nothing here comes from outside the program.
     static const QHash<QString, QString> routes{
-        {QString::fromLatin1(Routes::player), QStringLiteral("screens/player/PlayerPage.qml")},
-        {QString::fromLatin1(Routes::login), QStringLiteral("screens/auth/LoginScreen.qml")},
-        {QString::fromLatin1(Routes::registration), QStringLiteral("screens/auth/RegisterScreen.qml")},
-        {QString::fromLatin1(Routes::verify), QStringLiteral("screens/auth/VerifyScreen.qml")},
-        {QString::fromLatin1(Routes::forgotPassword), QStringLiteral("screens/auth/ForgotPasswordScreen.qml")},
-        {QString::fromLatin1(Routes::resetPassword), QStringLiteral("screens/auth/ResetPasswordScreen.qml")},
-        {QString::fromLatin1(Routes::profileEdit), QStringLiteral("screens/account/ProfileEditScreen.qml")},
-        {QString::fromLatin1(Routes::detail), QStringLiteral("screens/detail/DetailScreen.qml")},
-        {QString::fromLatin1(Routes::continueWatching), QStringLiteral("screens/library/ContinueWatchingScreen.qml")},
-        {QString::fromLatin1(Routes::tv), QStringLiteral("screens/tv/TvScreen.qml")},
-        {QString::fromLatin1(Routes::browseResults), QStringLiteral("screens/browse/BrowseResultsScreen.qml")},
-        {QString::fromLatin1(Routes::seeAll), QStringLiteral("screens/browse/SeeAllScreen.qml")},
-        {QString::fromLatin1(Routes::actor), QStringLiteral("screens/actor/ActorScreen.qml")},
-        {QString::fromLatin1(Routes::subscription), QStringLiteral("screens/subscription/SubscriptionScreen.qml")},
-        {QString::fromLatin1(Routes::transactions), QStringLiteral("screens/subscription/TransactionsScreen.qml")},
-        {QString::fromLatin1(Routes::downloads), QStringLiteral("screens/downloads/DownloadsScreen.qml")},
-        {QString::fromLatin1(Routes::tickets), QStringLiteral("screens/tickets/TicketsScreen.qml")},
-        {QString::fromLatin1(Routes::ticket), QStringLiteral("screens/tickets/TicketDetailScreen.qml")},
-        {QString::fromLatin1(Routes::notifications), QStringLiteral("screens/notifications/NotificationsScreen.qml")},
+#define LU_ROUTE(id, name, file) {QStringLiteral(name), QStringLiteral(file)},
+#include "core/routes.def"
+#undef LU_ROUTE
     };
     return routes;
 }
@@ -52,6 +36,14 @@ QStringList Routes::names()
     QStringList names = table().keys();
     names.sort();
     return names;
+}
+
+RouteNames::RouteNames(QObject *parent) : QQmlPropertyMap(this, parent)
+{
+#define LU_ROUTE(id, name, file) insert(QStringLiteral(#id), QStringLiteral(name));
+#include "core/routes.def"
+#undef LU_ROUTE
+    freeze();
 }
 
 NavigatorKey &NavigatorKey::instance()

@@ -4,6 +4,7 @@
 
 #include "core/holders.h"
 
+#include <QQmlPropertyMap>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -17,33 +18,30 @@ class QJSEngine;
 
 namespace lu {
 
-// Route names and the page each opens. A page's file lives in its feature folder under screens/.
+// Route names and the page each opens, from the one table in core/routes.def.
 struct Routes
 {
-    static constexpr const char *player = "player";
-    static constexpr const char *login = "login";
-    static constexpr const char *registration = "register";
-    static constexpr const char *verify = "verify";
-    static constexpr const char *forgotPassword = "forgot_password";
-    static constexpr const char *resetPassword = "reset_password";
-    static constexpr const char *profileEdit = "profile_edit";
-    static constexpr const char *detail = "detail";
-    static constexpr const char *continueWatching = "continue_watching";
-    static constexpr const char *tv = "tv";
-    static constexpr const char *browseResults = "browse_results";
-    static constexpr const char *seeAll = "see_all";
-    static constexpr const char *actor = "actor"; // {actorId, name, photoUrl}
-    static constexpr const char *ticket = "ticket"; // {ticketId}
-    static constexpr const char *notifications = "notifications";
-    // Pages reached from the account tab.
-    static constexpr const char *subscription = "subscription";
-    static constexpr const char *transactions = "transactions";
-    static constexpr const char *downloads = "downloads";
-    static constexpr const char *tickets = "tickets";
+#define LU_ROUTE(id, name, file) static constexpr const char *id = name;
+#include "core/routes.def"
+#undef LU_ROUTE
 
     // The page of a route inside the application's module; empty for an unknown name.
     static QUrl page(const QString &name);
     static QStringList names();
+};
+
+// QML's view of the same table: Routes.detail is "detail", so QML never spells a route.
+class RouteNames : public QQmlPropertyMap
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Routes)
+    QML_SINGLETON
+
+public:
+    explicit RouteNames(QObject *parent = nullptr);
+    static RouteNames *create(QQmlEngine *, QJSEngine *) { return new RouteNames; }
+    // The identifiers (Routes[id] is the route's name).
+    Q_INVOKABLE QStringList ids() const { return keys(); }
 };
 
 class NavigatorKey : public QObject

@@ -113,14 +113,14 @@ Item {
                     Layout.fillWidth: true
                     Layout.topMargin: 28
                     text: qsTr("auth.sign_in")
-                    onClicked: Navigator.open("login")
+                    onClicked: Navigator.open(Routes.login)
                 }
                 OutlineButton {
                     objectName: "guestSignUp"
                     Layout.fillWidth: true
                     Layout.topMargin: 12
                     text: qsTr("auth.sign_up")
-                    onClicked: Navigator.open("register")
+                    onClicked: Navigator.open(Routes.registration)
                 }
             }
         }
@@ -202,22 +202,22 @@ Item {
                     heading: qsTr("library.watchlist")
                 }
 
-                Tile { iconName: "edit"; text: qsTr("profile.edit"); onClicked: Navigator.open("profile_edit") }
+                Tile { iconName: "edit"; text: qsTr("profile.edit"); onClicked: Navigator.open(Routes.profileEdit) }
                 Tile {
                     iconName: "workspace_premium"; text: qsTr("subscription.title")
-                    onClicked: Navigator.open("subscription", { title: qsTr("subscription.title") })
+                    onClicked: Navigator.open(Routes.subscription, { title: qsTr("subscription.title") })
                 }
                 Tile {
                     iconName: "receipt_long"; text: qsTr("profile.transactions")
-                    onClicked: Navigator.open("transactions", { title: qsTr("profile.transactions") })
+                    onClicked: Navigator.open(Routes.transactions, { title: qsTr("profile.transactions") })
                 }
                 Tile {
                     iconName: "download"; text: qsTr("downloads.title")
-                    onClicked: Navigator.open("downloads", { title: qsTr("downloads.title") })
+                    onClicked: Navigator.open(Routes.downloads, { title: qsTr("downloads.title") })
                 }
                 Tile {
                     iconName: "support_agent"; text: qsTr("tickets.title")
-                    onClicked: Navigator.open("tickets", { title: qsTr("tickets.title") })
+                    onClicked: Navigator.open(Routes.tickets, { title: qsTr("tickets.title") })
                 }
                 Tile { iconName: "language"; text: qsTr("settings.language"); onClicked: root.showLanguage() }
                 Tile { iconName: "brightness_6"; text: qsTr("settings.appearance"); onClicked: root.showAppearance() }

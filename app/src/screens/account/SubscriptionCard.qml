@@ -9,7 +9,7 @@ Item {
     property var subscription
     readonly property bool active: subscription !== undefined && subscription !== null && subscription.isActive
 
-    function openPlans() { Navigator.open("subscription", { title: qsTr("subscription.title") }) }
+    function openPlans() { Navigator.open(Routes.subscription, { title: qsTr("subscription.title") }) }
 
     implicitHeight: active ? activeBox.implicitHeight : offerBox.implicitHeight
 

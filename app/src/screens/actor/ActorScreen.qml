@@ -140,7 +140,7 @@ Item {
                         item: modelData
                         watched: LibraryProvider.revision >= 0 && LibraryProvider.isWatched(modelData)
                         width: grid.cardWidth
-                        onOpened: (i) => Navigator.open("detail", { item: i })
+                        onOpened: (i) => Navigator.open(Routes.detail, { item: i })
                     }
                 }
             }

@@ -20,7 +20,7 @@ AuthScaffold {
         id: form
         onFinished: (outcome) => {
             if (outcome.needsCode || outcome.ok)
-                Navigator.replace("reset_password", { email: outcome.email !== undefined ? outcome.email : email.text.trim() })
+                Navigator.replace(Routes.resetPassword, { email: outcome.email !== undefined ? outcome.email : email.text.trim() })
             else
                 Messages.showAuthError(outcome.message)
         }

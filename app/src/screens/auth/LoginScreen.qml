@@ -23,7 +23,7 @@ AuthScaffold {
             if (outcome.ok)
                 Navigator.pop()
             else if (outcome.needsCode)
-                Navigator.replace("verify", { email: outcome.email !== undefined ? outcome.email : email.text.trim() })
+                Navigator.replace(Routes.verify, { email: outcome.email !== undefined ? outcome.email : email.text.trim() })
             else
                 Messages.showAuthError(outcome.message)
         }
@@ -56,7 +56,7 @@ AuthScaffold {
         Layout.topMargin: -8
         text: qsTr("auth.forgot_password")
         color: AppTheme.palette.textMuted
-        onClicked: Navigator.open("forgot_password")
+        onClicked: Navigator.open(Routes.forgotPassword)
     }
     AuthButton {
         objectName: "submitButton"
@@ -69,6 +69,6 @@ AuthScaffold {
         objectName: "registerLink"
         question: qsTr("auth.no_account")
         answer: qsTr("auth.sign_up")
-        onClicked: Navigator.replace("register")
+        onClicked: Navigator.replace(Routes.registration)
     }
 }

@@ -21,7 +21,7 @@ AuthScaffold {
         id: form
         onFinished: (outcome) => {
             if (outcome.needsCode || outcome.ok)
-                Navigator.replace("verify", { email: outcome.email !== undefined ? outcome.email : email.text.trim() })
+                Navigator.replace(Routes.verify, { email: outcome.email !== undefined ? outcome.email : email.text.trim() })
             else
                 Messages.showAuthError(outcome.message)
         }
@@ -77,6 +77,6 @@ AuthScaffold {
         objectName: "loginLink"
         question: qsTr("auth.have_account")
         answer: qsTr("auth.sign_in")
-        onClicked: Navigator.replace("login")
+        onClicked: Navigator.replace(Routes.login)
     }
 }

@@ -46,7 +46,7 @@ Item {
             anchors.fill: parent
             visible: results.loaded && tabs.current === 0
             items: results.movies
-            onOpened: (item) => Navigator.open("detail", { item: item })
+            onOpened: (item) => Navigator.open(Routes.detail, { item: item })
         }
         MediaGrid {
             isWatched: (title) => LibraryProvider.revision >= 0 && LibraryProvider.isWatched(title)
@@ -54,7 +54,7 @@ Item {
             anchors.fill: parent
             visible: results.loaded && tabs.current === 1
             items: results.series
-            onOpened: (item) => Navigator.open("detail", { item: item })
+            onOpened: (item) => Navigator.open(Routes.detail, { item: item })
         }
     }
 }

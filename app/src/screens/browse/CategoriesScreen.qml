@@ -38,7 +38,7 @@ Item {
                 width: Math.min(list.width - 32, 900)
                 category: modelData
                 position: index
-                onOpened: (c) => Navigator.open("browse_results", { title: c.name, kind: "category", slug: c.slug })
+                onOpened: (c) => Navigator.open(Routes.browseResults, { title: c.name, kind: "category", slug: c.slug })
             }
             footer: Item { width: 1; height: 16 }
         }

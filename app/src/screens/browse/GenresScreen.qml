@@ -40,7 +40,7 @@ Item {
                 GenreTile {
                     anchors { fill: parent; rightMargin: 14; bottomMargin: 14 }
                     genre: modelData
-                    onOpened: (g) => Navigator.open("browse_results", { title: g.name, kind: "genre", slug: g.slug })
+                    onOpened: (g) => Navigator.open(Routes.browseResults, { title: g.name, kind: "genre", slug: g.slug })
                 }
             }
         }

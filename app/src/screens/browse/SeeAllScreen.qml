@@ -35,7 +35,7 @@ Item {
             visible: tabs.current === 0
             pager: movies
             Component.onCompleted: movies.showCatalog("movies", page.sort)
-            onOpened: (item) => Navigator.open("detail", { item: item })
+            onOpened: (item) => Navigator.open(Routes.detail, { item: item })
         }
         // The series' first page is asked for when their tab is first shown.
         Loader {
@@ -47,7 +47,7 @@ Item {
                 objectName: "seriesGrid"
                 pager: series
                 Component.onCompleted: series.showCatalog("series", page.sort)
-                onOpened: (item) => Navigator.open("detail", { item: item })
+                onOpened: (item) => Navigator.open(Routes.detail, { item: item })
             }
         }
     }

@@ -19,7 +19,7 @@ T.AbstractButton {
     Accessible.name: text
     Keys.onReturnPressed: tile.clicked()
     Keys.onEnterPressed: tile.clicked()
-    onClicked: Navigator.open("actor", { actorId: member.id, name: member.name,
+    onClicked: Navigator.open(Routes.actor, { actorId: member.id, name: member.name,
                                         photoUrl: member.photoUrl !== undefined ? member.photoUrl : "" })
 
     contentItem: Column {

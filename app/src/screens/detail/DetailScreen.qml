@@ -321,7 +321,7 @@ FocusScope {
                 width: parent.width
                 title: qsTr("detail.similar")
                 items: detail.related
-                onOpened: (item) => Navigator.open("detail", { item: item })
+                onOpened: (item) => Navigator.open(Routes.detail, { item: item })
             }
 
             Item { width: 1; height: 12 }

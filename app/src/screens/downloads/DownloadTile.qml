@@ -20,7 +20,7 @@ Rectangle {
     border.width: 1
 
     function play() {
-        Navigator.open("player", { localFile: tile.item.localPath, title: tile.item.title })
+        Navigator.open(Routes.player, { localFile: tile.item.localPath, title: tile.item.title })
     }
 
     RowLayout {

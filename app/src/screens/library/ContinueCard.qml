@@ -19,7 +19,7 @@ Item {
     Keys.onReturnPressed: card.open()
     Keys.onEnterPressed: card.open()
     Keys.onSpacePressed: card.open()
-    function open() { Navigator.open("detail", { item: card.item }) }
+    function open() { Navigator.open(Routes.detail, { item: card.item }) }
 
     Item {
         id: picture

@@ -32,7 +32,7 @@ ColumnLayout {
             visible: root.list.length > 1
             text: qsTr("common.see_all")
             color: AppTheme.palette.textMuted
-            onClicked: Navigator.open("continue_watching")
+            onClicked: Navigator.open(Routes.continueWatching)
         }
     }
 
@@ -77,6 +77,6 @@ ColumnLayout {
             LayoutMirroring.enabled: false
         }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
-        TapHandler { onTapped: Navigator.open("continue_watching") }
+        TapHandler { onTapped: Navigator.open(Routes.continueWatching) }
     }
 }

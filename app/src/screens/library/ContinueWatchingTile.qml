@@ -19,7 +19,7 @@ Item {
     Keys.onReturnPressed: tile.open()
     Keys.onEnterPressed: tile.open()
     Keys.onSpacePressed: tile.open()
-    function open() { Navigator.open("detail", { item: tile.item }) }
+    function open() { Navigator.open(Routes.detail, { item: tile.item }) }
 
     Rectangle {
         visible: tile.activeFocus

@@ -42,7 +42,7 @@ ColumnLayout {
             watched: LibraryProvider.revision >= 0 && LibraryProvider.isWatched(modelData)
             width: 115
             height: 210
-            onOpened: (item) => Navigator.open("detail", { item: item })
+            onOpened: (item) => Navigator.open(Routes.detail, { item: item })
         }
     }
 }

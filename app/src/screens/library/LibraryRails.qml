@@ -79,7 +79,7 @@ Column {
                 item: modelData
                 watched: LibraryProvider.revision >= 0 && LibraryProvider.isWatched(modelData)
                 width: 130
-                onOpened: (item) => Navigator.open("detail", { item: item })
+                onOpened: (item) => Navigator.open(Routes.detail, { item: item })
             }
         }
         Item { width: 1; height: 8 }

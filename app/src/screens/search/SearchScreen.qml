@@ -102,7 +102,7 @@ Item {
                 anchors.fill: parent
                 visible: searchState.hasCriteria
                 pager: searchState
-                onOpened: (item) => Navigator.open("detail", { item: item })
+                onOpened: (item) => Navigator.open(Routes.detail, { item: item })
             }
 
             Column {

@@ -81,12 +81,12 @@ Item {
 
             HomeScreen {
                 objectName: "homeScreen"
-                onOpenItem: (item) => Navigator.open("detail", { item: item })
+                onOpenItem: (item) => Navigator.open(Routes.detail, { item: item })
                 onPlayItem: (item) => bannerPlay.playFrom(item)
-                onSeeAll: (title, sort) => Navigator.open("see_all", { title: title, sort: sort })
-                onOpenTv: Navigator.open("tv")
+                onSeeAll: (title, sort) => Navigator.open(Routes.seeAll, { title: title, sort: sort })
+                onOpenTv: Navigator.open(Routes.tv)
                 unread: NotificationProvider.unread
-                onOpenNotifications: Navigator.open("notifications")
+                onOpenNotifications: Navigator.open(Routes.notifications)
             }
             // The other tabs are built the first time they are shown and kept from then on: the first frame
             // only waits for the home page. Categories and genres are built (and ask for their lists) in the

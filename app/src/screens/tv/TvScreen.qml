@@ -19,7 +19,7 @@ FocusScope {
     Component.onCompleted: state.load()
 
     function play(channel) {
-        Navigator.open("player", { source: channel.streamUrl, title: channel.name })
+        Navigator.open(Routes.player, { source: channel.streamUrl, title: channel.name })
     }
 
     Rectangle {
