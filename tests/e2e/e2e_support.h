@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -109,6 +110,18 @@ inline QString output(const QString &program, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Acts on the client's controls by their accessible names, through the accessibility tree (tests/e2e/a11y.py):
+// a11y({"press", "key:nav.account"}) presses the account tab, waiting for it to show. True on success.
+inline bool a11y(const QStringList &args)
+{
+    static const QString script = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/a11y.py");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + args);
+    // The helper waits for the control itself (20 s unless told): give it that and a margin.
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 // One run: the demo service, the client, and the screenshots of what the client showed.
 class Run
 {
@@ -179,6 +192,8 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("LUMORA_FIRST_FRAME_MARK"), QStringLiteral("1"));
+        // On the accessibility bus, so the runs find controls by name as a screen reader does.
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumora.*.debug=true;lumora.*.info=true"));
         env.insert(QStringLiteral("HOME"), home());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));

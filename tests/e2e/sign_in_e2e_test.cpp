@@ -42,19 +42,13 @@ private slots:
     {
         QVERIFY(m_run.startClient());
 
-        // The account tab is the last in reading order: at the left in Persian.
-        click({128, 697});
-        QRect signIn;
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("guest"), [&](const QImage &shot) {
-                     signIn = redBox(shot, QRect(200, 150, 880, 450));
-                     return signIn.width() > 200 && signIn.height() > 30;
-                 }),
-                 "the guest view with its red sign-in button");
+        // Found by their names, as a screen reader finds them: the account tab, then the guest's sign-in button.
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:nav.account")}), "the account tab");
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:auth.sign_in")}), "the guest's sign-in button");
         m_run.keep(QStringLiteral("guest"));
-        click(signIn.center());
-        QTest::qWait(1200);
 
         // The sign-in page opens with the e-mail field ready for typing.
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:auth.email")}), "the sign-in page");
         typeText(QStringLiteral("demo@lumora.local"));
         key(QStringLiteral("Tab"));
         typeText(QStringLiteral("demo12345"));
@@ -76,23 +70,9 @@ private slots:
         QCOMPARE(status, 200);
         QCOMPARE(std::string_view(me.at("user").at("email").as_string()), "demo@lumora.local");
 
-        // Signing out from the account tab: the entry at the end of the list, in red.
-        xdotool({QStringLiteral("mousemove"), QString::number(kWindowX + 640), QString::number(kWindowY + 400)});
-        for (int i = 0; i < 6; ++i)
-            xdotool({QStringLiteral("click"), QStringLiteral("5")});
-        QRect signOut;
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("scrolled"), [&](const QImage &shot) {
-                     signOut = redBox(shot, QRect(200, 450, 880, 200));
-                     return signOut.width() > 40;
-                 }),
-                 "the sign-out entry");
-        click(signOut.center());
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("signed-out"), [](const QImage &shot) {
-                     // The guest's sign-in button, in the middle of the page.
-                     const QRect button = redBox(shot, QRect(400, 380, 480, 120));
-                     return button.width() > 300 && button.height() > 30;
-                 }),
-                 "the guest view after signing out");
+        // Signing out from the account tab's list, then the guest's view again.
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:auth.sign_out")}), "the sign-out entry");
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:auth.sign_up")}), "the guest view after signing out");
         m_run.keep(QStringLiteral("signed-out"));
         // The service no longer accepts the token, and the keyring no longer holds it.
         QTRY_VERIFY_WITH_TIMEOUT(!await(lu::TokenStore::instance().read()).has_value(), 10000);
