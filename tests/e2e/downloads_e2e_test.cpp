@@ -40,9 +40,23 @@ class DownloadsE2eTest : public QObject
         return keys;
     }
 
+    QString m_movieName;
+    QString m_seriesName;
+
+    // What a screen reader hears for a poster: the title and, when known, its year.
+    static QString posterName(const boost::json::object &item)
+    {
+        QString name = QString::fromUtf8(item.at("title").as_string().c_str());
+        if (const boost::json::value *year = item.if_contains("year"); year && year->is_int64())
+            name += QStringLiteral(", ") + QString::number(year->as_int64());
+        return name;
+    }
+
     // Waits for a title page; `play` receives its red play button.
     bool titlePage(const QString &shot, QRect *play = nullptr)
     {
+        // The pointer off the buttons: a hovered one is drawn lighter.
+        xdotool({QStringLiteral("mousemove"), QString::number(kWindowX + 5), QString::number(kWindowY + 200)});
         return m_run.waitForScreen(shot, [play](const QImage &image) {
             const QRect box = redBox(image, QRect(300, 440, 980, 160));
             if (play)
@@ -69,6 +83,8 @@ private slots:
             if (items[i].at("type") == "series")
                 m_seriesIndex = i;
         QVERIFY(m_seriesIndex > 0);
+        m_movieName = posterName(items.at(0).as_object());
+        m_seriesName = posterName(items.at(m_seriesIndex).as_object());
     }
 
     void cleanupTestCase()
@@ -79,15 +95,13 @@ private slots:
     void downloadsAndPlaysOffline()
     {
         QVERIFY(m_run.startClient());
-        QTest::qWait(2500);
 
-        // The movie: its download control after the trailer button, which follows the play button (to its left
-        // in Persian).
-        click({1264 - 65, 620});
+        // The movie, by its poster's name; its download control beside the play button.
+        QVERIFY2(a11y({QStringLiteral("press"), m_movieName}), qPrintable(m_movieName));
         QRect play;
         QVERIFY2(titlePage(QStringLiteral("movie"), &play), "the movie's page");
         const QPoint download(play.left() - 105, play.center().y());
-        click(download);
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:downloads.download")}), "the movie's download");
         QTRY_VERIFY_WITH_TIMEOUT(finished().size() == 1, 20000);
         QVERIFY2(m_run.waitForScreen(QStringLiteral("movie-done"), [download](const QImage &image) {
                      return !colourBox(image, QRect(download - QPoint(40, 35), QSize(80, 70)), kDoneGreen).isEmpty();
@@ -97,14 +111,13 @@ private slots:
 
         // An episode: the series page, down to its first season, the first episode's compact control.
         key(QStringLiteral("Escape"));
-        QTest::qWait(1000);
-        click({1264 - 65 - m_seriesIndex * 142, 620});
+        QVERIFY2(a11y({QStringLiteral("press"), m_seriesName}), qPrintable(m_seriesName));
         QVERIFY2(titlePage(QStringLiteral("series")), "the series page");
         for (int i = 0; i < 9; ++i)
             key(QStringLiteral("Down"));
-        QTest::qWait(800);
         m_run.keep(QStringLiteral("downloads-episodes"));
-        click({1107, 662});
+        // The first episode's control is the first download control on screen.
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:downloads.download")}), "an episode's download");
         QTRY_VERIFY_WITH_TIMEOUT(finished().size() == 2, 20000);
         QVERIFY(finished().first().startsWith(QLatin1String("movie:")));
         QVERIFY(finished().last().startsWith(QLatin1String("episode:")));
@@ -115,10 +128,8 @@ private slots:
 
         // The account tab, its downloads entry: two finished tiles, the episode (newest) first.
         key(QStringLiteral("Escape"));
-        QTest::qWait(1000);
-        click({128, 685});
-        QTest::qWait(1200);
-        click({640, 492});
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:nav.account")}), "the account tab");
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:downloads.title")}), "the downloads entry");
         QRect moviePlay;
         const bool listed = m_run.waitForScreen(QStringLiteral("list"), [&](const QImage &image) {
             const QRect first = redBox(image, QRect(60, 76, 120, 100));

@@ -261,6 +261,8 @@ public:
         QNetworkAccessManager net;
         QNetworkRequest req(QUrl(base + path));
         req.setRawHeader("Accept", "application/json");
+        // The client's first language: names read here are the ones its screens show.
+        req.setRawHeader("Accept-Language", "fa");
         req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         if (!token.isEmpty())
             req.setRawHeader("Authorization", "Bearer " + token.toUtf8());

@@ -76,7 +76,8 @@ private slots:
                  0);
         QTRY_COMPARE_WITH_TIMEOUT(m_notifications.shown.size(), 1, 10000);
         QCOMPARE(m_notifications.shown.first().summary, QStringLiteral("فیلم تازه در لومورا"));
-        QTest::qWait(1500);
+        // The client's own mark that it handled the data-only one, showing nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(logged("a data-only push message arrived"), 10000);
         QCOMPARE(m_notifications.shown.size(), 1);
 
         // The click opens the film's page over the home.
@@ -89,29 +90,24 @@ private slots:
                  "the film's page");
         m_run.keep(QStringLiteral("push-opened"));
 
-        // Back home; the bell (right to left: top left) opens the notifications, unread ones outlined in red.
+        // Back home; the bell opens the notifications, unread ones outlined in red.
         key(QStringLiteral("Escape"));
-        QTest::qWait(1500);
         QVERIFY(unread() > 0);
-        click({36, 32});
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:notifications.title")}), "the bell");
         QVERIFY2(m_run.waitForScreen(QStringLiteral("notifications"), [](const QImage &image) {
                      const QRect outlined = redBox(image, QRect(270, 60, 740, 400));
                      return outlined.width() > 700 && outlined.height() > 100;
                  }),
                  "the notifications with their unread outlines");
         m_run.keep(QStringLiteral("notifications"));
-        // "Mark all read", at the top left.
-        click({56, 26});
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:notifications.mark_all")}), "mark all read");
         QTRY_COMPARE_WITH_TIMEOUT(unread(), 0, 10000);
-        QTest::qWait(500);
         m_run.keep(QStringLiteral("notifications-read"));
 
-        // The account tab (the left-most), its support entry, the list and one thread.
+        // The account tab, its support entry, the list and one thread.
         key(QStringLiteral("Escape"));
-        QTest::qWait(1000);
-        click({128, 685});
-        QTest::qWait(1500);
-        click({640, 546});
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:nav.account")}), "the account tab");
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:tickets.title")}), "the support entry");
         QTRY_VERIFY_WITH_TIMEOUT(logged("\"tickets\""), 10000);
         QVERIFY2(m_run.waitForScreen(QStringLiteral("tickets"), [](const QImage &image) {
                      // The first tile's card and the red "new ticket" button.
@@ -120,9 +116,11 @@ private slots:
                  }),
                  "the ticket list");
         m_run.keep(QStringLiteral("tickets"));
-        click({640, 110});
+        auto [listed, tickets] = m_run.request("GET", QStringLiteral("/me/tickets"), {}, m_token);
+        QCOMPARE(listed, 200);
+        const QString subject = QString::fromUtf8(tickets.at("data").as_array().at(0).at("subject").as_string().c_str());
+        QVERIFY2(a11y({QStringLiteral("press"), subject}), "the first ticket, by its subject");
         QTRY_VERIFY_WITH_TIMEOUT(logged("\"ticket\""), 10000);
-        QTest::qWait(1500);
         m_run.keep(QStringLiteral("ticket-thread"));
 
         const QString log = QString::fromUtf8(m_run.client.peek(1 << 24));

@@ -42,9 +42,11 @@ private slots:
         QVERIFY(m_run.startClient());
         QTRY_VERIFY2_WITH_TIMEOUT(logged("the stored session could not be checked; kept for a retry"),
                                   m_run.client.peek(1 << 24).right(3000).constData(), 20000);
-        // The account tab (the last in reading order: at the left in Persian) is not the visitor's invitation.
-        click({128, 697});
-        QTest::qWait(1500);
+        // The account tab is not the visitor's invitation: it says the service cannot be reached, with a retry.
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:nav.account")}), "the account tab");
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:common.retry")}), "the account tab's retry");
+        QVERIFY2(!a11y({QStringLiteral("wait"), QStringLiteral("key:auth.sign_up"), QStringLiteral("1")}),
+                 "no visitor's invitation");
         m_run.keep(QStringLiteral("offline-account"));
         QVERIFY(!logged("the library was loaded"));
 

@@ -82,8 +82,10 @@ QVariantMap PushService::dataFromPayload(const QString &payload)
 void PushService::onMessage(const PushMessage &message)
 {
     // Data-only messages are not shown.
-    if (!message.notification)
+    if (!message.notification) {
+        qCDebug(lcPush) << "a data-only push message arrived; nothing is shown";
         return;
+    }
     showNotification(*message.notification, payloadFrom(message.data));
 }
 
