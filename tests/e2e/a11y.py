@@ -5,6 +5,7 @@
                                    name, scrolled out of view), waiting for it to appear
   a11y.py wait NAME [TIMEOUT_S]    wait until a showing control named NAME exists
   a11y.py focus NAME [TIMEOUT_S]   give keyboard focus to it (a text field, say)
+  a11y.py gone NAME [TIMEOUT_S]    wait until no control named NAME is on screen (a page that was covered)
   a11y.py dump                     print the showing part of the tree
 
 NAME is the accessible name, or "key:" and a translation key, read from the interface's Persian table (the
@@ -90,6 +91,16 @@ def main(argv):
         return 2
     command, name = argv[1], resolve(argv[2])
     timeout = float(argv[3]) if len(argv) > 3 else 20.0
+    if command == "gone":
+        deadline = time.monotonic() + timeout
+        while True:
+            app = application()
+            if app is None or not any(acc.name == name and showing(acc) for acc in walk(app)):
+                return 0
+            if time.monotonic() >= deadline:
+                print("a11y: %r is still on screen" % name, file=sys.stderr)
+                return 1
+            time.sleep(0.1)
     acc = find(name, timeout)
     if acc is None:
         print("a11y: no showing control named %r" % name, file=sys.stderr)

@@ -35,21 +35,10 @@ class WatchE2eTest : public QObject
         return progress->as_object().at("position").to_number<qint64>();
     }
 
-    // The red play button of the title page.
-    bool clickPlay(const QString &shot)
+    // The title page's play button, by name once the page shows.
+    bool pressPlay()
     {
-        // Away from the button: hovered, it is drawn lighter.
-        xdotool({QStringLiteral("mousemove"), QString::number(kWindowX + 640), QString::number(kWindowY + 150)});
-        QRect play;
-        const bool found = m_run.waitForScreen(shot, [&](const QImage &image) {
-            play = redBox(image, QRect(300, 440, 980, 160));
-            return play.width() > 200 && play.height() > 30;
-        });
-        if (found)
-            click(play.center());
-        else
-            m_run.keep(shot);
-        return found;
+        return a11y({QStringLiteral("press"), QStringLiteral("key:common.play")});
     }
 
 private slots:
@@ -93,10 +82,16 @@ private slots:
         m_episodeId = record.at("episodes").as_array().at(0).at("id").as_int64();
 
         QVERIFY(m_run.startClient());
-        QTest::qWait(2500);   // the home and the library are in
-        click({1264 - 65 - index * 142, 620});
-        QVERIFY2(clickPlay(QStringLiteral("series")), "the series page with its play button");
+        // The series' poster by its name ("title, year"), then its page's play button.
+        QString poster = QString::fromUtf8(items[index].at("title").as_string().c_str());
+        if (const boost::json::value *year = items[index].as_object().if_contains("year"); year && year->is_int64())
+            poster += QStringLiteral(", ") + QString::number(year->as_int64());
+        QVERIFY2(a11y({QStringLiteral("press"), poster}), qPrintable(poster));
+        // The title page is in front (its watchlist toggle shows) and the home's banner, with its own play, is not.
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:home.my_list")}), "the series page");
+        QVERIFY2(a11y({QStringLiteral("gone"), QStringLiteral("key:common.more_info")}), "the home covered");
         m_run.keep(QStringLiteral("detail-series"));
+        QVERIFY2(pressPlay(), "the series page's play button");
 
         // Closed a few seconds in (the sample clip lasts ten), the player reports where it stopped.
         QTest::qWait(7500);
@@ -106,15 +101,10 @@ private slots:
         const qint64 stoppedAt = savedPosition(seriesId);
 
         // Played again: the question, then carrying on from where it stopped.
-        QVERIFY(clickPlay(QStringLiteral("series-again")));
-        QRect resume;
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("resume"), [&](const QImage &image) {
-                     resume = redBox(image, QRect(440, 340, 400, 120));
-                     return resume.width() > 30 && resume.width() < 200 && resume.height() > 20;
-                 }),
-                 "the resume question");
+        QVERIFY2(pressPlay(), "the play button again");
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:resume.resume")}), "the resume question");
         m_run.keep(QStringLiteral("resume"));
-        click(resume.center());
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:resume.resume")}), "resume");
         QTest::qWait(2500);
         key(QStringLiteral("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(savedPosition(seriesId) > stoppedAt, 10000);
