@@ -204,9 +204,14 @@ public:
         client.start(QStringLiteral(LUMORA_PROGRAM), {QStringLiteral("--api-base"), base});
         if (!client.waitForStarted(10000))
             return false;
-        return waitForScreen(QStringLiteral("start"), [&](const QImage &) {
+        const bool shown = waitForScreen(QStringLiteral("start"), [&](const QImage &) {
             return client.peek(1 << 24).contains("first-frame");
         }, 60000);
+        // Keys typed later go to the window: with no window manager here, nothing else gives it the keyboard.
+        if (shown)
+            xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Lumora$"),
+                     QStringLiteral("windowfocus")});
+        return shown;
     }
 
     // Takes a screenshot every half second until `check` accepts one.

@@ -51,18 +51,27 @@ private slots:
         QVERIFY2(m_run.startDemoService(),
                  m_run.service.readAllStandardError().constData());
         QVERIFY(m_run.startClient());
-        QTest::qWait(2000);
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:nav.home")}), "the tabs");
+    }
+
+    // The first entry's name of a list the service gives (genres, categories, channels), as the client shows it.
+    QString firstName(const QString &path)
+    {
+        auto [status, answer] = m_run.request("GET", path);
+        if (status != 200)
+            return {};
+        return QString::fromUtf8(answer.at("data").as_array().at(0).at("name").as_string().c_str());
     }
 
     void searchesInBothScriptsAndFilters()
     {
-        // The home tab (right to left: the right-most tab), then Ctrl+F to the search field.
-        click({1152, 690});
+        // The home tab, then Ctrl+F to the search field.
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:nav.home")}), "the home tab");
         key(QStringLiteral("ctrl+f"));
         QVERIFY2(prompt(QStringLiteral("search-prompt")), "the search prompt");
         m_run.keep(QStringLiteral("search-prompt"));
-        // Into the field with the mouse too, in case the window had not taken the keyboard yet.
-        click({640, 38});
+        // The field has the keyboard, even if the window had not taken it yet.
+        QVERIFY2(a11y({QStringLiteral("focus"), QStringLiteral("key:search.hint")}), "the search field");
 
         typeText(QString::fromUtf8("آخرین"), 200);
         QVERIFY2(results(QStringLiteral("search-persian")), "posters for a Persian query");
@@ -80,7 +89,7 @@ private slots:
         // genres ("any", then the service's order: action, drama, ...).
         key(QStringLiteral("Tab"));
         key(QStringLiteral("Return"));
-        QTest::qWait(600);
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:search.reset")}), "the filter sheet");
         keys(QStringLiteral("Tab"), 11);
         key(QStringLiteral("Return"));
         // The other thirteen genres and the eight categories lead to the first year handle; in a right-to-left
@@ -105,43 +114,37 @@ private slots:
 
     void opensAGenreAndACategory()
     {
-        // Genres tab (the middle one), its first tile (top right), the titles of that genre.
-        click({640, 690});
-        QVERIFY(m_run.waitForScreen(QStringLiteral("genres"), [](const QImage &image) {
-            return colourful(image, QRect(0, 80, 1280, 300)) > 0.3;
-        }));
+        // The genres tab, its first genre by name, the titles of that genre.
+        const QString genre = firstName(QStringLiteral("/genres"));
+        QVERIFY(!genre.isEmpty());
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:nav.genres")}), "the genres tab");
+        QVERIFY2(a11y({QStringLiteral("press"), genre}), qPrintable(genre));
         m_run.keep(QStringLiteral("genres"));
-        click({1100, 160});
         QVERIFY2(titlesPage(QStringLiteral("genre-titles")), "a genre's titles");
         m_run.keep(QStringLiteral("genre-titles"));
         key(QStringLiteral("Escape"));
-        QTest::qWait(800);
 
-        // Categories tab (second from the right), its first band.
-        click({896, 690});
-        QVERIFY(m_run.waitForScreen(QStringLiteral("categories"), [](const QImage &image) {
-            return colourful(image, QRect(200, 80, 880, 90)) > 0.5;
-        }));
+        // The categories tab, its first category by name.
+        const QString category = firstName(QStringLiteral("/categories"));
+        QVERIFY(!category.isEmpty());
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:nav.categories")}), "the categories tab");
+        QVERIFY2(a11y({QStringLiteral("press"), category}), qPrintable(category));
         m_run.keep(QStringLiteral("categories"));
-        click({640, 120});
         QVERIFY2(titlesPage(QStringLiteral("category-titles")), "a category's titles");
         m_run.keep(QStringLiteral("category-titles"));
         key(QStringLiteral("Escape"));
-        QTest::qWait(800);
     }
 
     void playsALiveChannel()
     {
-        // Home, then the live TV button (right to left: the second round button from the left of the top bar).
-        click({1152, 690});
-        QTest::qWait(800);
-        click({86, 32});
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("tv"), [](const QImage &image) {
-                     return colourful(image, QRect(0, 80, 1280, 300)) > 0.2;
-                 }),
-                 "the channels");
+        // Home, the live TV button, its first channel by name.
+        const QString channel = firstName(QStringLiteral("/tv"));
+        QVERIFY(!channel.isEmpty());
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:nav.home")}), "the home tab");
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:tv.title")}), "the live TV button");
+        QVERIFY2(a11y({QStringLiteral("wait"), channel}), "the channels");
         m_run.keep(QStringLiteral("tv"));
-        click({1150, 200});
+        QVERIFY2(a11y({QStringLiteral("press"), channel}), qPrintable(channel));
         // Playing: the red LIVE badge in the bottom bar and pictures in the middle.
         QVERIFY2(m_run.waitForScreen(QStringLiteral("live"), [](const QImage &image) {
                      const QRect badge = redBox(image, QRect(0, 560, 1280, 160));

@@ -41,13 +41,18 @@ Item {
             nav.pop(null, StackView.Immediate)
         }
 
+        // Clicked, or pressed the way a screen reader does.
         function test_tileOpensItsTitles_data() {
-            return [
-                { tag: "genres", screen: genres, view: "genreGrid", tile: "genreTile", names: ["Drama", "Comedy"],
-                  kind: "genre", slug: "comedy", pick: 1 },
-                { tag: "categories", screen: categories, view: "categoryList", tile: "categoryTile", names: ["Classics"],
-                  kind: "category", slug: "classics", pick: 0 }
-            ]
+            const rows = []
+            for (const reader of [false, true]) {
+                rows.push({ tag: "genres" + (reader ? ", screen reader" : ""), screen: genres, view: "genreGrid",
+                            tile: "genreTile", names: ["Drama", "Comedy"], kind: "genre", slug: "comedy", pick: 1,
+                            reader: reader })
+                rows.push({ tag: "categories" + (reader ? ", screen reader" : ""), screen: categories,
+                            view: "categoryList", tile: "categoryTile", names: ["Classics"], kind: "category",
+                            slug: "classics", pick: 0, reader: reader })
+            }
+            return rows
         }
         function test_tileOpensItsTitles(data) {
             const page = createTemporaryObject(data.screen, nav.currentItem, { width: root.width, height: root.height })
@@ -58,7 +63,12 @@ Item {
             // A view's new delegate takes no input until the view has laid it out.
             waitForItemPolished(findAll(page, data.view, [])[0])
             waitForRendering(page)
-            mouseClick(tiles[data.pick])
+            if (data.reader) {
+                compare(fixture.accessibleName(tiles[data.pick]), data.names[data.pick])
+                verify(fixture.pressAccessibly(tiles[data.pick]))
+            } else {
+                mouseClick(tiles[data.pick])
+            }
             tryVerify(() => nav.depth === 2, 5000, "the tile opens a page")
             tryVerify(() => !nav.busy, 5000, "the page finishes coming in")
             const results = nav.currentItem

@@ -10,6 +10,7 @@ Item {
     objectName: "genreTile"
     Accessible.role: Accessible.Button
     Accessible.name: genre.name
+    Accessible.onPressAction: tile.opened(tile.genre)
     activeFocusOnTab: true
     KeyboardNav.card: true
     Keys.onReturnPressed: tile.opened(tile.genre)

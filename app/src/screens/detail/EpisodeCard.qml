@@ -20,6 +20,7 @@ FocusScope {
     KeyboardNav.card: true
     Accessible.role: Accessible.Button
     Accessible.name: titleLine.text
+    Accessible.onPressAction: activate()
 
     function activate() {
         if (card.playable)

@@ -49,6 +49,9 @@ Column {
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Button
                 Accessible.name: headerLabel.text
+                Accessible.checkable: true
+                Accessible.checked: seasons.revision >= 0 && seasons.isExpanded(seasonTile.season)
+                Accessible.onPressAction: seasons.toggle(seasonTile.season)
                 Keys.onReturnPressed: seasons.toggle(seasonTile.season)
                 Keys.onSpacePressed: seasons.toggle(seasonTile.season)
                 onClicked: seasons.toggle(seasonTile.season)
