@@ -643,46 +643,34 @@ void FakeService::clearRoutes() { m_routes.clear(); }
 
 FakeRequest FakeService::lastRequest() const { return m_requests.isEmpty() ? FakeRequest{} : m_requests.last(); }
 
-bool FakeService::waitForRequests(int count, int timeoutMs) {
+namespace {
+// Spins the event loop, woken by `signal` or the deadline, until `done` holds; false at the deadline.
+template <typename Signal, typename Done>
+bool spinUntil(FakeService *service, Signal signal, Done done, int timeoutMs) {
   QElapsedTimer clock;
   clock.start();
-  while (requestCount() < count) {
+  while (!done()) {
     const qint64 left = timeoutMs - clock.elapsed();
     if (left <= 0) return false;
     QEventLoop loop;
-    connect(this, &FakeService::requestReceived, &loop, &QEventLoop::quit);
+    QObject::connect(service, signal, &loop, &QEventLoop::quit);
     QTimer::singleShot(int(left), &loop, &QEventLoop::quit);
     loop.exec();
   }
   return true;
+}
+}  // namespace
+
+bool FakeService::waitForRequests(int count, int timeoutMs) {
+  return spinUntil(this, &FakeService::requestReceived, [&] { return requestCount() >= count; }, timeoutMs);
 }
 
 bool FakeService::waitForAnswers(int count, int timeoutMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (m_answers < count) {
-    const qint64 left = timeoutMs - clock.elapsed();
-    if (left <= 0) return false;
-    QEventLoop loop;
-    connect(this, &FakeService::answerWritten, &loop, &QEventLoop::quit);
-    QTimer::singleShot(int(left), &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
+  return spinUntil(this, &FakeService::answerWritten, [&] { return m_answers >= count; }, timeoutMs);
 }
 
 bool FakeService::waitForAnswersTo(const QString &path, int count, int timeoutMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (answersTo(path) < count) {
-    const qint64 left = timeoutMs - clock.elapsed();
-    if (left <= 0) return false;
-    QEventLoop loop;
-    connect(this, &FakeService::answerWritten, &loop, &QEventLoop::quit);
-    QTimer::singleShot(int(left), &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
+  return spinUntil(this, &FakeService::answerWritten, [&] { return answersTo(path) >= count; }, timeoutMs);
 }
 
 void FakeService::settle() {
