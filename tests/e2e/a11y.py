@@ -1,15 +1,18 @@
 #!/usr/bin/python3
 """Finds the client's controls through the accessibility tree (AT-SPI), as a screen reader does, and acts on them.
 
-  a11y.py press NAME [TIMEOUT_S]   press the control named NAME (on screen first, else the only one of that
+  a11y.py press NAME [TIMEOUT_S]   press the control named NAME (on screen first, else the first of that
                                    name, scrolled out of view), waiting for it to appear
   a11y.py wait NAME [TIMEOUT_S]    wait until a showing control named NAME exists
   a11y.py focus NAME [TIMEOUT_S]   give keyboard focus to it (a text field, say)
   a11y.py gone NAME [TIMEOUT_S]    wait until no control named NAME is on screen (a page that was covered)
+  a11y.py count NAME N [TIMEOUT_S] wait until exactly N controls are named NAME, on screen or scrolled away
+  a11y.py count NAME               print how many controls are named NAME
+  a11y.py where NAME [TIMEOUT_S]   print where it is in the window and the window's size: "x y w h W H"
   a11y.py dump                     print the showing part of the tree
 
 NAME is the accessible name, or "key:" and a translation key, read from the interface's Persian table (the
-client's first language). Exit status 0 on success, 1 when the control did not appear in time.
+client's first language); a leading "~" matches any name that contains the rest (a row that names its status). Exit status 0 on success, 1 when the control did not appear in time.
 Runs with Debian's python3-pyatspi (python3 from /usr/bin, not a virtual environment).
 """
 import json
@@ -25,12 +28,31 @@ TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ap
 
 
 def resolve(name):
+    if name.startswith("~"):
+        return Contains(resolve(name[1:]))
     if not name.startswith("key:"):
         return name
     node = json.load(open(TABLE, encoding="utf-8"))
-    for part in name[4:].split("."):
-        node = node[part]
+    parts = name[4:].split(".")
+    # A level's keys may hold dots themselves ("status.paid"): the longest key that exists wins.
+    while parts:
+        for n in range(len(parts), 0, -1):
+            key = ".".join(parts[:n])
+            if key in node:
+                node, parts = node[key], parts[n:]
+                break
+        else:
+            raise KeyError(name)
     return node
+
+
+class Contains(str):
+    """A name pattern: equal to any name that contains it."""
+
+    def __eq__(self, other):
+        return isinstance(other, str) and str.__contains__(other, str(self))
+
+    __hash__ = str.__hash__
 
 
 def has_state(acc, state):
@@ -61,18 +83,19 @@ def application():
     return None
 
 
-def find(name, timeout):
+def find(name, timeout, showing_only=False):
     deadline = time.monotonic() + timeout
     while True:
         app = application()
         if app is not None:
-            named = [acc for acc in walk(app) if acc.name == name]
-            # On screen first; else the only control of that name, which a list may have scrolled out of the
-            # window (Qt then reports it neither showing nor visible, like the pages kept behind the current one).
+            named = [acc for acc in walk(app) if name == acc.name]
+            # On screen first; else the first of that name in reading order, which a list may have scrolled out
+            # of the window (Qt then reports it neither showing nor visible, like the pages kept behind the
+            # current one, so a run waits for its page before it presses).
             for acc in named:
                 if showing(acc):
                     return acc
-            if len(named) == 1:
+            if named and not showing_only:
                 return named[0]
         if time.monotonic() >= deadline:
             return None
@@ -90,18 +113,35 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     command, name = argv[1], resolve(argv[2])
+    if command == "count":
+        if len(argv) == 3:
+            app = application()
+            print(sum(1 for acc in walk(app) if name == acc.name) if app else 0)
+            return 0
+        wanted, timeout = int(argv[3]), float(argv[4]) if len(argv) > 4 else 20.0
+        deadline = time.monotonic() + timeout
+        while True:
+            app = application()
+            found = sum(1 for acc in walk(app) if name == acc.name) if app else 0
+            if found == wanted:
+                return 0
+            if time.monotonic() >= deadline:
+                print("a11y: %d controls named %r, not %d" % (found, name, wanted), file=sys.stderr)
+                return 1
+            time.sleep(0.1)
     timeout = float(argv[3]) if len(argv) > 3 else 20.0
     if command == "gone":
         deadline = time.monotonic() + timeout
         while True:
             app = application()
-            if app is None or not any(acc.name == name and showing(acc) for acc in walk(app)):
+            if app is None or not any(name == acc.name and showing(acc) for acc in walk(app)):
                 return 0
             if time.monotonic() >= deadline:
                 print("a11y: %r is still on screen" % name, file=sys.stderr)
                 return 1
             time.sleep(0.1)
-    acc = find(name, timeout)
+    # Waiting is for what a person would see; pressing may reach a control a list scrolled away.
+    acc = find(name, timeout, showing_only=(command in ("wait", "where")))
     if acc is None:
         print("a11y: no showing control named %r" % name, file=sys.stderr)
         return 1
@@ -115,6 +155,10 @@ def main(argv):
         return 1
     if command == "focus":
         return 0 if acc.queryComponent().grabFocus() else 1
+    if command == "where":
+        box = acc.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        window = application().getChildAtIndex(0).queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        print(box.x, box.y, box.width, box.height, window.width, window.height)
     return 0
 
 

@@ -44,6 +44,14 @@ inline void click(QPoint inWindow)
 
 // Letters outside the keyboard's layout are typed by remapping a spare key for each one; slower typing gives the
 // client time to see each new mapping before the key comes.
+// A click just inside the window's top-left corner: outside any dialog or sheet, whatever the layout.
+inline void clickWindowCorner()
+{
+    xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Lumora$"), QStringLiteral("mousemove"),
+             QStringLiteral("--window"), QStringLiteral("%1"), QStringLiteral("5"), QStringLiteral("5"),
+             QStringLiteral("click"), QStringLiteral("1")});
+}
+
 inline void typeText(const QString &text, int delayMs = 20)
 {
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs), text});
@@ -120,6 +128,22 @@ inline bool a11y(const QStringList &args)
     p.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + args);
     // The helper waits for the control itself (20 s unless told): give it that and a margin.
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// What tests/e2e/a11y.py printed for `args`: a count, or where a control is.
+inline QString a11yOutput(const QStringList &args)
+{
+    return output(QStringLiteral("/usr/bin/python3"),
+                  QStringList{QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/a11y.py")} + args)
+        .trimmed();
+}
+
+// How many controls are named `name` (on screen or scrolled away); -1 when the tree could not be read.
+inline int a11yCount(const QString &name)
+{
+    bool ok = false;
+    const int n = a11yOutput({QStringLiteral("count"), name}).toInt(&ok);
+    return ok ? n : -1;
 }
 
 // One run: the demo service, the client, and the screenshots of what the client showed.

@@ -12,13 +12,6 @@
 using namespace lumora::e2e;
 using lumora::test::await;
 
-namespace {
-
-constexpr QRgb kSuccessGreen = 0x2E7D32;
-constexpr QRgb kSurface = 0x15151D;
-
-} // namespace
-
 class PaymentE2eTest : public QObject
 {
     Q_OBJECT
@@ -60,29 +53,19 @@ private slots:
     void buysAPlan()
     {
         QCOMPARE(paidPayments(), 0);
+        // The first plan on sale, by its name in the client's language.
+        auto [plansStatus, plans] = m_run.request("GET", QStringLiteral("/plans"));
+        QCOMPARE(plansStatus, 200);
+        const QString plan = QString::fromUtf8(plans.at("data").as_array().at(0).at("name").as_string().c_str());
         QVERIFY(m_run.startClient());
-        QTest::qWait(2000);
 
-        // The account tab (right to left: the left-most), its offer card with the red button.
-        click({128, 685});
-        QRect offer;
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("account"), [&](const QImage &image) {
-                     offer = redBox(image, QRect(280, 150, 740, 130));
-                     return offer.width() > 60 && offer.width() < 300 && offer.height() > 25;
-                 }),
-                 "the offer on the account page");
+        // The account tab, its offer to subscribe, then the plans page and the first plan's button.
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:nav.account")}), "the account tab");
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:subscription.subscribe")}), "the offer on the account page");
         m_run.keep(QStringLiteral("account-free"));
-        click(offer.center());
-
-        // The plans: the first card's full-width button.
-        QRect subscribe;
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("plans"), [&](const QImage &image) {
-                     subscribe = redBox(image, QRect(280, 250, 740, 150));
-                     return subscribe.width() > 600 && subscribe.height() > 30;
-                 }),
-                 "the plans with their buttons");
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("~") + plan}), "the plans with their buttons");
         m_run.keep(QStringLiteral("plans"));
-        click(subscribe.center());
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("~") + plan}), "the first plan's button");
 
         // The gateway's page went to the browser.
         QString gateway;
@@ -113,31 +96,19 @@ private slots:
         QVERIFY(!second.readAllStandardOutput().contains("first-frame"));
         QTRY_VERIFY_WITH_TIMEOUT(m_run.client.peek(1 << 24).contains("link received: lumora://payment"), 10000);
 
-        // Confirmed with the service: the green message, and the current plan on top of the page.
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("success"), [](const QImage &image) {
-                     const QRect message = colourBox(image, QRect(200, 500, 880, 220), kSuccessGreen);
-                     return message.width() > 250 && message.height() > 30;
-                 }, 15000),
+        // Confirmed with the service: the message, and the current plan on top of the page.
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:subscription.payment_success"), QStringLiteral("15")}),
                  "the success message");
         m_run.keep(QStringLiteral("paid"));
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("active"), [](const QImage &image) {
-                     const QRect card = colourBox(image, QRect(280, 60, 740, 120), kBrandRed);
-                     return card.height() > 40;
-                 }),
-                 "the current plan's card");
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("~key:subscription.current_plan")}), "the current plan's card");
         QCOMPARE(paidPayments(), 1);
 
-        // The history: back to the account (now with the current plan), then its history row.
-        key(QStringLiteral("Escape"));
-        QTest::qWait(1500);
+        // The history: back to the account (now with the current plan), then its paid row.
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:common.back")}), "the way back");
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:profile.transactions")}), "the account page");
         m_run.keep(QStringLiteral("account-subscribed"));
-        click({640, 438});
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("history"), [](const QImage &image) {
-                     // One row's card where the current plan was, and no red card any more.
-                     const QRect row = colourBox(image, QRect(280, 70, 740, 100), kSurface);
-                     return row.width() > 600 && row.height() > 50 && redBox(image, QRect(0, 60, 1280, 200)).isEmpty();
-                 }),
-                 "the paid row in the history");
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:profile.transactions")}), "the history entry");
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("~key:profile.status.paid")}), "the paid row in the history");
         m_run.keep(QStringLiteral("history"));
         const QString log = QString::fromUtf8(m_run.client.peek(1 << 24));
         QVERIFY2(!log.contains(QStringLiteral("TypeError")) && !log.contains(QStringLiteral("ReferenceError")),

@@ -1,63 +1,15 @@
 // A signed-in person on a title's page, with the real program against the real demo service in the Persian
-// interface: writes a comment marked as a spoiler and sends it with Ctrl+Enter, sees it veiled, reveals it with a
-// click, recommends the title, and opens a cast member's page from the cast row.
+// interface: writes a comment marked as a spoiler and sends it with Ctrl+Enter, sees it veiled, reveals it,
+// recommends the title, and opens a cast member's page from the cast row. Controls are found by their names.
 #include "e2e_support.h"
 
 #include "core/token_store.h"
 #include "await.h"
 
 #include <QTest>
-#include <QUrlQuery>
 
 using namespace lumora::e2e;
 using lumora::test::await;
-
-namespace {
-
-constexpr QRgb kSurfaceAlt = 0x1E1E29;
-
-bool isSurfaceAlt(const QImage &image, int x, int y) { return (image.pixel(x, y) & 0xFFFFFF) == kSurfaceAlt; }
-
-// Bands of the raised colour that start at the page's left margin: the composer runs to the right margin, a
-// veiled comment stops short of its author's initial.
-QList<QRect> bands(const QImage &image)
-{
-    QList<QRect> found;
-    QRect current;
-    for (int y = 60; y < 715; ++y) {
-        const bool on = isSurfaceAlt(image, 20, y) && isSurfaceAlt(image, 640, y);
-        if (on) {
-            int right = 640;
-            while (right + 1 < 1280 && isSurfaceAlt(image, right + 1, y))
-                ++right;
-            current = current.isNull() ? QRect(20, y, right - 20 + 1, 1) : current.united(QRect(20, y, right - 20 + 1, 1));
-        } else if (!current.isNull()) {
-            found << current;
-            current = {};
-        }
-    }
-    if (!current.isNull())
-        found << current;
-    return found;
-}
-
-QRect composerIn(const QImage &image)
-{
-    for (const QRect &b : bands(image))
-        if (b.right() >= 1255 && b.height() >= 30)
-            return b;
-    return {};
-}
-
-int veilsIn(const QImage &image)
-{
-    int n = 0;
-    for (const QRect &b : bands(image))
-        n += b.right() < 1240 && b.height() >= 30 ? 1 : 0;
-    return n;
-}
-
-} // namespace
 
 class SocialE2eTest : public QObject
 {
@@ -67,6 +19,7 @@ class SocialE2eTest : public QObject
     QString m_token;
     qint64 m_movieId = -1;
     QString m_slug;
+    QString m_poster;   // the first poster's accessible name: "title, year"
 
     boost::json::value movie()
     {
@@ -110,6 +63,8 @@ private slots:
         QCOMPARE(first.at("type"), "movie");
         m_movieId = first.at("id").as_int64();
         m_slug = QString::fromUtf8(first.at("slug").as_string().c_str());
+        m_poster = QString::fromUtf8(first.at("title").as_string().c_str()) + QStringLiteral(", ")
+                   + QString::number(first.at("year").as_int64());
         QVERIFY(movie().is_object());
     }
 
@@ -120,78 +75,46 @@ private slots:
 
     void commentsVotesAndCast()
     {
+        const boost::json::value film = movie();
+        const QString actor = QString::fromUtf8(film.at("cast").as_array().at(0).at("name").as_string().c_str());
         QVERIFY(m_run.startClient());
-        QTest::qWait(2500);
-        click({1264 - 65, 620});
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("detail"), [](const QImage &image) {
-                     const QRect play = redBox(image, QRect(300, 440, 980, 160));
-                     return play.width() > 200 && play.height() > 30;
-                 }),
-                 "the title's page with its play button");
+        QVERIFY2(a11y({QStringLiteral("press"), m_poster}), "the first poster of the home");
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:library.favorites")}), "the title's page");
         m_run.keep(QStringLiteral("social-detail"));
 
-        // To the end of the page: the composer and the comments.
-        key(QStringLiteral("End"));
-        QRect composer;
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("comments"), [&](const QImage &image) {
-                     composer = composerIn(image);
-                     return !composer.isNull();
-                 }),
-                 "the comment composer");
-        const int veilsBefore = veilsIn(QImage(m_run.dir.filePath(QStringLiteral("comments.png"))).copy(kWindowX, kWindowY, 1280, 720));
-
+        // The composer at the end of the page, and the spoilers already veiled there.
+        const QString veil = QStringLiteral("key:comments.spoiler_tap");
+        const int veilsBefore = a11yCount(veil);
+        QVERIFY(veilsBefore >= 0);
+        QVERIFY2(a11y({QStringLiteral("focus"), QStringLiteral("key:comments.add_hint")}), "the comment composer");
         const QString body = QStringLiteral("The lighthouse keeper was the brother all along");
-        click(composer.center());
         typeText(body);
-        // The spoiler switch sits under the composer at its end; the send button at its start.
-        click({composer.right() - 24, composer.bottom() + 31});
-        QTest::qWait(300);
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:comments.spoiler")}), "the spoiler switch");
         m_run.keep(QStringLiteral("social-composed"));
-        click(composer.center());
+        QVERIFY2(a11y({QStringLiteral("focus"), QStringLiteral("key:comments.add_hint")}), "the composer again");
         key(QStringLiteral("ctrl+Return"));
 
         // Kept by the service as a spoiler, and shown first under a veil.
         QTRY_VERIFY_WITH_TIMEOUT(keptAsSpoiler(body), 10000);
-        key(QStringLiteral("End"));
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("veiled"), [&](const QImage &image) {
-                     composer = composerIn(image);
-                     return !composer.isNull() && veilsIn(image) == veilsBefore + 1;
-                 }),
-                 "one veil more");
+        QVERIFY2(a11y({QStringLiteral("count"), veil, QString::number(veilsBefore + 1)}), "one veil more");
         m_run.keep(QStringLiteral("social-veiled"));
 
-        // The first comment under the composer is ours: a click on its veil shows it.
-        QRect veil;
-        for (const QRect &b : bands(windowShot(m_run.dir.filePath(QStringLiteral("veil.png")))))
-            if (b.top() > composer.bottom() && b.right() < 1240 && veil.isNull())
-                veil = b;
-        QVERIFY(!veil.isNull());
-        click(veil.center());
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("revealed"), [&](const QImage &image) {
-                     return veilsIn(image) == veilsBefore;
-                 }),
-                 "the veil gone after a click");
+        // The first veil is ours: pressing it shows the comment.
+        QVERIFY2(a11y({QStringLiteral("press"), veil}), "our comment's veil");
+        QVERIFY2(a11y({QStringLiteral("count"), veil, QString::number(veilsBefore)}), "the veil gone");
+        QVERIFY2(a11y({QStringLiteral("count"), QStringLiteral("~") + body, QStringLiteral("1")}), "our words shown");
         m_run.keep(QStringLiteral("social-revealed"));
 
-        // Back to the top, then down to the recommendation box: "yes".
-        key(QStringLiteral("Home"));
-        for (int i = 0; i < 6; ++i)
-            key(QStringLiteral("Down"));
-        QTest::qWait(800);
-        m_run.keep(QStringLiteral("social-vote"));
+        // The recommendation box: "yes".
         QVERIFY(!recommended());
-        click({1212, 335});
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:recommend.yes")}), "the recommendation's yes");
         QTRY_VERIFY_WITH_TIMEOUT(recommended(), 10000);
-        QTest::qWait(500);
         m_run.keep(QStringLiteral("social-voted"));
 
-        // The first person of the cast row opens their page: the round photo in its red ring.
-        click({1224, 475});
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("actor"), [](const QImage &image) {
-                     const QRect ring = redBox(image, QRect(540, 60, 200, 200));
-                     return ring.width() > 100 && ring.height() > 100;
-                 }),
-                 "the person's page");
+        // The first person of the cast row opens their page, titled with their name.
+        QVERIFY2(a11y({QStringLiteral("press"), actor}), "the first of the cast");
+        QVERIFY2(a11y({QStringLiteral("gone"), QStringLiteral("key:recommend.yes")}), "the title's page covered");
+        QVERIFY2(a11y({QStringLiteral("wait"), actor}), "the person's page, titled with their name");
         m_run.keep(QStringLiteral("social-actor"));
         const QString log = QString::fromUtf8(m_run.client.peek(1 << 24));
         QVERIFY2(!log.contains(QStringLiteral("TypeError")), qPrintable(log.right(2000)));

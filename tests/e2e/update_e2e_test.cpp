@@ -10,13 +10,6 @@
 
 using namespace lumora::e2e;
 
-namespace {
-
-// Where the dialog sits: the middle of the window. Behind the dimmed backdrop nothing else is pure brand red.
-const QRect kDialogArea(340, 180, 600, 360);
-
-} // namespace
-
 class UpdateE2eTest : public QObject
 {
     Q_OBJECT
@@ -34,16 +27,14 @@ class UpdateE2eTest : public QObject
         return r;
     }
 
-    // The red button: rows with a long run of brand red (the title's icon is narrow).
-    static QRect dialogButton(const QImage &image)
+    // The dialog's button as a screen reader finds it.
+    static QString updateNow() { return QStringLiteral("key:update.now"); }
+
+    // Gives the client half a second to act on what was just sent, then checks the dialog is still up.
+    static bool dialogStays()
     {
-        QRect box;
-        for (int y = kDialogArea.top(); y <= kDialogArea.bottom(); ++y) {
-            const QRect row = redBox(image, QRect(kDialogArea.left(), y, kDialogArea.width(), 1));
-            if (row.width() > 60)
-                box |= row;
-        }
-        return box;
+        QTest::qWait(500);
+        return a11y({QStringLiteral("wait"), updateNow(), QStringLiteral("0")});
     }
 
 private slots:
@@ -57,25 +48,19 @@ private slots:
     {
         auto r = start({QStringLiteral("--latest-version"), QStringLiteral("1.2.0")});
         QVERIFY(r);
-        QRect button;
-        QVERIFY2(r->waitForScreen(QStringLiteral("offer"), [&](const QImage &image) {
-                     button = dialogButton(image);
-                     return button.width() > 80 && button.height() > 30;
-                 }),
-                 "the update dialog");
+        QVERIFY2(a11y({QStringLiteral("wait"), updateNow()}), "the update dialog");
         r->keep(QStringLiteral("update-fa"));
-        // Right to left: the red button is at the dialog's left end.
-        QVERIFY2(button.center().x() < 640, qPrintable(QStringLiteral("button at %1").arg(button.center().x())));
+        // Right to left: the main button is at the dialog's left end, in the window's left half.
+        const QStringList where = a11yOutput({QStringLiteral("where"), updateNow()}).split(QLatin1Char(' '));
+        QCOMPARE(where.size(), 6);
+        QVERIFY2(where[0].toInt() + where[2].toInt() / 2 < where[4].toInt() / 2, qPrintable(where.join(QLatin1Char(' '))));
 
-        click(button.center());
+        QVERIFY2(a11y({QStringLiteral("press"), updateNow()}), "update now");
         QTRY_VERIFY_WITH_TIMEOUT(!r->browserOpened().isEmpty(), 15000);
         const QString link = r->browserOpened();
         QCOMPARE(link, r->base.section(QStringLiteral("/api/"), 0, 0) + QStringLiteral("/download/linux"));
         QVERIFY(output(QStringLiteral("curl"), {QStringLiteral("-s"), link}).contains(QStringLiteral("1.2.0")));
-        QVERIFY2(r->waitForScreen(QStringLiteral("closed"), [](const QImage &image) {
-                     return dialogButton(image).isEmpty();
-                 }),
-                 "the dialog closed");
+        QVERIFY2(a11y({QStringLiteral("gone"), updateNow()}), "the dialog closed");
         r->keep(QStringLiteral("update-closed"));
     }
 
@@ -83,38 +68,28 @@ private slots:
     {
         auto r = start({QStringLiteral("--latest-version"), QStringLiteral("1.0.1"), QStringLiteral("--force-update")});
         QVERIFY(r);
-        QRect button;
-        QVERIFY2(r->waitForScreen(QStringLiteral("forced"), [&](const QImage &image) {
-                     button = dialogButton(image);
-                     return button.width() > 80 && button.height() > 30;
-                 }),
-                 "the forced update dialog");
+        QVERIFY2(a11y({QStringLiteral("wait"), updateNow()}), "the forced update dialog");
         r->keep(QStringLiteral("update-fa-forced"));
-        // Escape, Alt+Left (Back) and clicks outside leave it, and no exit question comes up behind it.
+        // Escape, Alt+Left (Back) and a click outside leave it, and no exit question comes up behind it.
         key(QStringLiteral("Escape"));
         key(QStringLiteral("alt+Left"));
-        click({60, 360});
-        click({1220, 100});
-        QTest::qWait(1000);
-        const QImage after = windowShot(r->dir.filePath(QStringLiteral("after.png")));
-        QCOMPARE(dialogButton(after), button);
+        clickWindowCorner();
+        QVERIFY2(dialogStays(), "the dialog after Escape, Back and a click outside");
+        QVERIFY2(!a11y({QStringLiteral("wait"), QStringLiteral("key:common.exit_title"), QStringLiteral("0")}),
+                 "an exit question behind it");
         // Its button opens the page and the dialog stays.
-        click(button.center());
+        QVERIFY2(a11y({QStringLiteral("press"), updateNow()}), "update now");
         QTRY_VERIFY_WITH_TIMEOUT(r->browserOpened().endsWith(QStringLiteral("/download/linux")), 15000);
-        // Off the button, so that it is drawn in its own colour again.
-        xdotool({QStringLiteral("mousemove"), QString::number(kWindowX + 60), QString::number(kWindowY + 360)});
-        QTest::qWait(1000);
-        QCOMPARE(dialogButton(windowShot(r->dir.filePath(QStringLiteral("stays.png")))), button);
+        QVERIFY2(dialogStays(), "the dialog after its page opened");
     }
 
     void currentReleaseShowsNothing()
     {
         auto r = start({});
         QVERIFY(r);
-        // The check was made, and nothing covers the home page.
-        QTRY_VERIFY_WITH_TIMEOUT(r->service.peek(1 << 24).contains("200 GET /api/v1/app/version"), 15000);
-        QTest::qWait(1500);
-        QVERIFY(dialogButton(windowShot(r->dir.filePath(QStringLiteral("none.png")))).isEmpty());
+        // The client says it checked and found nothing newer; no dialog came up.
+        QTRY_VERIFY_WITH_TIMEOUT(r->client.peek(1 << 24).contains("update check: nothing newer"), 15000);
+        QVERIFY(!a11y({QStringLiteral("wait"), updateNow(), QStringLiteral("0")}));
         r->keep(QStringLiteral("update-none"));
         QVERIFY(r->browserOpened().isEmpty());
     }

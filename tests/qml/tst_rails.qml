@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Lumora
 
@@ -40,6 +41,22 @@ Item {
     Component {
         id: grid
         MediaGrid { width: 700; height: root.height }
+    }
+    // A form far down a page: a field and a button a screen reader or Tab may focus.
+    Component {
+        id: formPage
+        Flickable {
+            id: form
+            width: root.width
+            height: root.height
+            contentHeight: 3000
+            property bool follow: false
+            property alias field: deepField
+            property alias button: deepButton
+            KeyboardNav.followFocus: follow
+            TextField { id: deepField; y: 2000; width: 300 }
+            FilledButton { id: deepButton; y: 2600; text: "Send" }
+        }
     }
 
     property int watchedId: 2
@@ -207,6 +224,25 @@ Item {
                 keyClick(data.forward === Qt.Key_Right ? Qt.Key_Left : Qt.Key_Right)
             compare(focusedIndex(list), 0)
             tryVerify(() => inView(list.itemAtIndex(0), flick))
+        }
+
+        // Anything focused from the keyboard comes into view where the window follows focus; nothing moves otherwise.
+        function test_focusBringsFieldsIntoView_data() {
+            return [ { tag: "following", follow: true }, { tag: "not following", follow: false } ]
+        }
+        function test_focusBringsFieldsIntoView(data) {
+            const flick = createTemporaryObject(formPage, root, { follow: data.follow })
+            waitForRendering(flick)
+            flick.field.forceActiveFocus(Qt.TabFocusReason)
+            verify(flick.field.activeFocus)
+            if (data.follow) {
+                tryVerify(() => inView(flick.field, flick), 2000, "the field in view")
+                flick.button.forceActiveFocus(Qt.TabFocusReason)
+                tryVerify(() => inView(flick.button, flick), 2000, "the button in view")
+            } else {
+                wait(50)
+                compare(flick.contentY, 0)
+            }
         }
 
         // In a grid, up and down move a row, sideways a cell; the grid scrolls along.

@@ -1,7 +1,9 @@
 #include "core/keyboard_nav.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqml.h>
 
 #include <algorithm>
@@ -46,7 +48,40 @@ void bringIntoView(QQuickItem *flickable, const Axis &axis, qreal view, qreal lo
 
 } // namespace
 
-KeyboardNavAttached::KeyboardNavAttached(QObject *owner) : QObject(owner), m_item(qobject_cast<QQuickItem *>(owner)) {}
+KeyboardNavAttached::KeyboardNavAttached(QObject *owner)
+    : QObject(owner), m_item(qobject_cast<QQuickItem *>(owner)), m_window(qobject_cast<QQuickWindow *>(owner))
+{
+}
+
+void KeyboardNavAttached::setFollowFocus(bool follow)
+{
+    if (follow == m_follow)
+        return;
+    m_follow = follow;
+    if (m_item) {
+        if (follow)
+            connect(m_item, &QQuickItem::windowChanged, this, &KeyboardNavAttached::watchWindow);
+        else
+            disconnect(m_item, &QQuickItem::windowChanged, this, &KeyboardNavAttached::watchWindow);
+    }
+    watchWindow();
+    emit followFocusChanged();
+}
+
+void KeyboardNavAttached::watchWindow()
+{
+    disconnect(m_focusWatch);
+    QQuickWindow *window = m_item ? m_item->window() : m_window.data();
+    if (!m_follow || !window)
+        return;
+    m_focusWatch = connect(window, &QQuickWindow::activeFocusItemChanged, this, [window] {
+        QQuickItem *focused = window->activeFocusItem();
+        // A click already shows what it lands on; cards bring themselves into view.
+        if (!focused || QGuiApplication::mouseButtons() != Qt::NoButton || KeyboardNav::isCard(focused))
+            return;
+        KeyboardNav::reveal(focused);
+    });
+}
 
 void KeyboardNavAttached::setCard(bool card)
 {

@@ -22,6 +22,14 @@ Dialog {
     width: Math.min(400, (parent ? parent.width : 400) - 48)
     padding: 24
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+    // Announced as a dialog by its question; the dialog is the popup's own item.
+    onAboutToShow: {
+        const item = dialog.contentItem ? dialog.contentItem.parent : null
+        if (item) {
+            item.Accessible.name = Qt.binding(() => dialog.heading)
+            item.Accessible.description = Qt.binding(() => dialog.message)
+        }
+    }
     background: Rectangle {
         color: AppTheme.palette.surface
         radius: 18

@@ -38,6 +38,9 @@ Item {
         radius: 10
         opacity: 0
         visible: opacity > 0
+        // Read out when it appears, like a system notice.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: label.text
         Behavior on opacity { NumberAnimation { duration: 180 } }
 
         AppText {

@@ -28,6 +28,10 @@ Item {
         }
         text: bar.title
         elide: Text.ElideRight
+        // Screen readers announce where the person landed.
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+        Accessible.ignored: text === ""
         font.pixelSize: bar.canGoBack ? 18 : 22
         font.weight: Font.Bold
     }

@@ -11,6 +11,10 @@ Item {
     property bool revealed: false
     readonly property bool veiled: comment.isSpoiler && !revealed
 
+    // Read as "author: words"; a veiled one says it is a spoiler, and its veil is the button inside.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: comment.name + ": " + (veiled ? qsTr("comments.spoiler") : comment.body)
+
     implicitHeight: row.implicitHeight + 16
 
     RowLayout {

@@ -42,6 +42,7 @@ Rectangle {
                 tone: "#34C759"
                 iconName: "thumb_up"
                 text: qsTr("recommend.yes")
+                Accessible.description: qsTr("recommend.question")
                 selected: votes.mine === true
                 enabled: !votes.busy
                 onClicked: votes.vote(true)
@@ -51,6 +52,7 @@ Rectangle {
                 tone: AppTheme.primary
                 iconName: "thumb_down"
                 text: qsTr("recommend.no")
+                Accessible.description: qsTr("recommend.question")
                 selected: votes.mine === false
                 enabled: !votes.busy
                 onClicked: votes.vote(false)

@@ -14,6 +14,7 @@ ApplicationWindow {
     visible: false
     color: AppTheme.palette.background
     font.family: AppTheme.fontFamily
+    KeyboardNav.followFocus: true
 
     LayoutMirroring.enabled: L10n.rtl
     LayoutMirroring.childrenInherit: true

@@ -21,6 +21,11 @@ Dialog {
         radius: 20
     }
     onClosed: check.dialogClosed()
+    onAboutToShow: {
+        const item = dialog.contentItem ? dialog.contentItem.parent : null
+        if (item)
+            item.Accessible.name = Qt.binding(() => qsTr("update.title"))
+    }
 
     UpdateCheckState {
         id: check

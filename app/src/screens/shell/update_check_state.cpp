@@ -55,8 +55,11 @@ QCoro::Task<> UpdateCheckState::checkForUpdate()
         qCDebug(lcApp) << "update check ended:" << e.what();
     }
     // The shell closed during the wait, or nothing to offer: the program goes on as before.
-    if (!self || !info || running.isEmpty() || !isNewerVersion(info->latestVersion(), running))
+    if (!self || !info || running.isEmpty() || !isNewerVersion(info->latestVersion(), running)) {
+        if (self && info)
+            qCDebug(lcApp) << "update check: nothing newer than" << running;
         co_return;
+    }
 
     m_info = std::move(info);
     m_shown = true;

@@ -8,6 +8,8 @@ Rectangle {
     objectName: "activeCard"
     property string planName
 
+    Accessible.role: Accessible.StaticText
+    Accessible.name: qsTr("subscription.current_plan") + ": " + (planName !== "" ? planName : "—")
     implicitHeight: row.implicitHeight + 36
     radius: 16
     gradient: Gradient {

@@ -103,6 +103,8 @@ Rectangle {
             implicitHeight: 48
             enabled: !card.busy
             text: card.busy ? "" : qsTr("subscription.subscribe")
+            // Each card's button says which plan it buys; the busy one still has a name.
+            Accessible.name: qsTr("subscription.subscribe") + ": " + card.plan.name
             onClicked: card.subscribe()
             Spinner {
                 anchors.centerIn: parent

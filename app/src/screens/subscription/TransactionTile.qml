@@ -8,6 +8,9 @@ Rectangle {
     objectName: "transactionTile"
     required property var transaction
 
+    Accessible.role: Accessible.ListItem
+    Accessible.name: transaction.title + ", " + amountLabel.text + ", " + statusLabel.text
+    Accessible.description: dateLabel.text
     implicitHeight: row.implicitHeight + 32
     radius: 14
     color: AppTheme.palette.surface
@@ -33,6 +36,7 @@ Rectangle {
                 font.weight: Font.Bold
             }
             AppText {
+                id: dateLabel
                 objectName: "transactionDate"
                 Layout.fillWidth: true
                 // Only a paid row was paid on its date; the others say when the payment was started.
@@ -46,6 +50,7 @@ Rectangle {
         ColumnLayout {
             spacing: 4
             AppText {
+                id: amountLabel
                 objectName: "transactionAmount"
                 Layout.alignment: Qt.AlignRight
                 text: tile.transaction.formattedAmount + " " + tile.transaction.currency
@@ -53,6 +58,7 @@ Rectangle {
                 font.weight: Font.ExtraBold
             }
             AppText {
+                id: statusLabel
                 objectName: "transactionStatus"
                 Layout.alignment: Qt.AlignRight
                 text: L10n.t("profile.status." + tile.transaction.status)
