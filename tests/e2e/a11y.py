@@ -8,14 +8,18 @@
   a11y.py gone NAME [TIMEOUT_S]    wait until no control named NAME is on screen (a page that was covered)
   a11y.py count NAME N [TIMEOUT_S] wait until exactly N controls are named NAME, on screen or scrolled away
   a11y.py count NAME               print how many controls are named NAME
+  a11y.py value NAME [TIMEOUT_S]   print its value (a slider's position)
   a11y.py where NAME [TIMEOUT_S]   print where it is in the window and the window's size: "x y w h W H"
   a11y.py dump                     print the showing part of the tree
 
 NAME is the accessible name, or "key:" and a translation key, read from the interface's Persian table (the
-client's first language); a leading "~" matches any name that contains the rest (a row that names its status). Exit status 0 on success, 1 when the control did not appear in time.
+client's first language), with any words after the key kept as they are; a leading "~" matches any name that
+contains the rest (a row that names its status), and "re:" any name a regular expression finds a match in.
+Exit status 0 on success, 1 when the control did not appear in time.
 Runs with Debian's python3-pyatspi (python3 from /usr/bin, not a virtual environment).
 """
 import json
+import re
 import os
 import sys
 import time
@@ -28,12 +32,16 @@ TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ap
 
 
 def resolve(name):
+    if name.startswith("re:"):
+        return Matches(name[3:])
     if name.startswith("~"):
         return Contains(resolve(name[1:]))
     if not name.startswith("key:"):
         return name
+    # "key:downloads.play: Title": the words after the key stand as they are.
+    key, rest = re.match(r"key:([a-z0-9_.]*[a-z0-9_])(.*)", name, re.S).groups()
     node = json.load(open(TABLE, encoding="utf-8"))
-    parts = name[4:].split(".")
+    parts = key.split(".")
     # A level's keys may hold dots themselves ("status.paid"): the longest key that exists wins.
     while parts:
         for n in range(len(parts), 0, -1):
@@ -43,7 +51,7 @@ def resolve(name):
                 break
         else:
             raise KeyError(name)
-    return node
+    return node + rest
 
 
 class Contains(str):
@@ -51,6 +59,15 @@ class Contains(str):
 
     def __eq__(self, other):
         return isinstance(other, str) and str.__contains__(other, str(self))
+
+    __hash__ = str.__hash__
+
+
+class Matches(str):
+    """A name pattern: equal to any name the regular expression finds a match in."""
+
+    def __eq__(self, other):
+        return isinstance(other, str) and re.search(str(self), other) is not None
 
     __hash__ = str.__hash__
 
@@ -155,6 +172,8 @@ def main(argv):
         return 1
     if command == "focus":
         return 0 if acc.queryComponent().grabFocus() else 1
+    if command == "value":
+        print(acc.queryValue().currentValue)
     if command == "where":
         box = acc.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
         window = application().getChildAtIndex(0).queryComponent().getExtents(pyatspi.WINDOW_COORDS)

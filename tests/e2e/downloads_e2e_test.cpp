@@ -9,12 +9,6 @@
 
 using namespace lumora::e2e;
 
-namespace {
-
-constexpr QRgb kDoneGreen = 0x34C759;
-
-} // namespace
-
 class DownloadsE2eTest : public QObject
 {
     Q_OBJECT
@@ -41,6 +35,8 @@ class DownloadsE2eTest : public QObject
     }
 
     QString m_movieName;
+    QString m_movieTitle;
+    QString m_seriesTitle;
     QString m_seriesName;
 
     // What a screen reader hears for a poster: the title and, when known, its year.
@@ -52,17 +48,14 @@ class DownloadsE2eTest : public QObject
         return name;
     }
 
-    // Waits for a title page; `play` receives its red play button.
-    bool titlePage(const QString &shot, QRect *play = nullptr)
+    // Waits for a title page in front: its favourite toggle shows.
+    static bool titlePage() { return a11y({QStringLiteral("wait"), QStringLiteral("key:library.favorites")}); }
+
+    // Leaves a title page by its back button, and waits until it is gone.
+    static bool back()
     {
-        // The pointer off the buttons: a hovered one is drawn lighter.
-        xdotool({QStringLiteral("mousemove"), QString::number(kWindowX + 5), QString::number(kWindowY + 200)});
-        return m_run.waitForScreen(shot, [play](const QImage &image) {
-            const QRect box = redBox(image, QRect(300, 440, 980, 160));
-            if (play)
-                *play = box;
-            return box.width() > 200 && box.height() > 30;
-        });
+        return a11y({QStringLiteral("press"), QStringLiteral("key:common.back")})
+            && a11y({QStringLiteral("gone"), QStringLiteral("key:library.favorites")});
     }
 
 private slots:
@@ -84,6 +77,8 @@ private slots:
                 m_seriesIndex = i;
         QVERIFY(m_seriesIndex > 0);
         m_movieName = posterName(items.at(0).as_object());
+        m_movieTitle = QString::fromUtf8(items.at(0).at("title").as_string().c_str());
+        m_seriesTitle = QString::fromUtf8(items.at(m_seriesIndex).at("title").as_string().c_str());
         m_seriesName = posterName(items.at(m_seriesIndex).as_object());
     }
 
@@ -96,56 +91,43 @@ private slots:
     {
         QVERIFY(m_run.startClient());
 
-        // The movie, by its poster's name; its download control beside the play button.
+        // The movie, by its poster's name; its download control beside the play button, then its done mark.
         QVERIFY2(a11y({QStringLiteral("press"), m_movieName}), qPrintable(m_movieName));
-        QRect play;
-        QVERIFY2(titlePage(QStringLiteral("movie"), &play), "the movie's page");
-        const QPoint download(play.left() - 105, play.center().y());
-        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:downloads.download")}), "the movie's download");
+        QVERIFY2(titlePage(), "the movie's page");
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:downloads.download: ") + m_movieTitle}), "the movie's download");
         QTRY_VERIFY_WITH_TIMEOUT(finished().size() == 1, 20000);
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("movie-done"), [download](const QImage &image) {
-                     return !colourBox(image, QRect(download - QPoint(40, 35), QSize(80, 70)), kDoneGreen).isEmpty();
-                 }),
-                 "the green mark where the control was");
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:downloads.downloaded")}), "the done mark where the control was");
         m_run.keep(QStringLiteral("downloads-movie-done"));
 
-        // An episode: the series page, down to its first season, the first episode's compact control.
-        key(QStringLiteral("Escape"));
+        // An episode: the series page, its first episode's compact control (further down the page).
+        QVERIFY2(back(), "back to the home");
         QVERIFY2(a11y({QStringLiteral("press"), m_seriesName}), qPrintable(m_seriesName));
-        QVERIFY2(titlePage(QStringLiteral("series")), "the series page");
-        for (int i = 0; i < 9; ++i)
-            key(QStringLiteral("Down"));
-        m_run.keep(QStringLiteral("downloads-episodes"));
-        // The first episode's control is the first download control on screen.
-        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:downloads.download")}), "an episode's download");
+        QVERIFY2(titlePage(), "the series page");
+        m_run.keep(QStringLiteral("downloads-series"));
+        // Named with the series and the episode; the first is the first episode's.
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("~key:downloads.download: ") + m_seriesTitle + QStringLiteral(" - ")}),
+                 "an episode's download");
         QTRY_VERIFY_WITH_TIMEOUT(finished().size() == 2, 20000);
         QVERIFY(finished().first().startsWith(QLatin1String("movie:")));
-        QVERIFY(finished().last().startsWith(QLatin1String("episode:")));
+        QVERIFY2(finished().last().startsWith(QLatin1String("episode:")), qPrintable(finished().join(QLatin1Char(' '))));
 
         // No service any more.
         m_run.service.terminate();
         QVERIFY(m_run.service.waitForFinished(10000));
 
-        // The account tab, its downloads entry: two finished tiles, the episode (newest) first.
-        key(QStringLiteral("Escape"));
+        // The account tab, its downloads entry: both finished, each with its play button.
+        QVERIFY2(back(), "back to the home");
         QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:nav.account")}), "the account tab");
         QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:downloads.title")}), "the downloads entry");
-        QRect moviePlay;
-        const bool listed = m_run.waitForScreen(QStringLiteral("list"), [&](const QImage &image) {
-            const QRect first = redBox(image, QRect(60, 76, 120, 100));
-            moviePlay = redBox(image, QRect(60, 190, 120, 100));
-            // A finished tile has its red play button.
-            return first.width() > 20 && moviePlay.width() > 20;
-        });
+        const QString moviePlay = QStringLiteral("key:downloads.play: ") + m_movieTitle;
+        QVERIFY2(a11y({QStringLiteral("wait"), moviePlay}), "the movie's play button");
+        QCOMPARE(a11yCount(QStringLiteral("~key:downloads.play: ")), 2);
         m_run.keep(QStringLiteral("downloads-offline-list"));
-        QVERIFY2(listed, "two finished downloads with their play buttons");
 
-        // The movie from its file.
-        click(moviePlay.center());
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("playing"), [](const QImage &image) {
-                     return colourful(image, QRect(200, 150, 880, 350)) > 0.3;
-                 }, 30000),
-                 "pictures from the downloaded file");
+        // The movie from its file: the player's position moves.
+        QVERIFY2(a11y({QStringLiteral("press"), moviePlay}), "play the movie");
+        QTRY_VERIFY_WITH_TIMEOUT(a11yOutput({QStringLiteral("value"), QStringLiteral("key:player.position"),
+                                             QStringLiteral("0")}).toDouble() > 1, 30000);
         m_run.keep(QStringLiteral("downloads-offline-playing"));
         key(QStringLiteral("Escape"));
         const QString log = QString::fromUtf8(m_run.client.peek(1 << 24));

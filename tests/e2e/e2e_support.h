@@ -1,14 +1,13 @@
 // What the end-to-end runs share: the demo service on a free port, the real client on the test display in a home
-// of its own, and a person's hands and eyes (xdotool clicks and keys, screenshots read pixel by pixel).
+// of its own, a person's hands (xdotool keys and typing) and a screen reader's view of the controls (AT-SPI).
 #pragma once
 
 #include <QByteArray>
-#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QFileInfo>
@@ -26,24 +25,11 @@
 
 namespace lumora::e2e {
 
-// The window's place on the display, as the client opens it.
-constexpr int kWindowX = 10;
-constexpr int kWindowY = 10;
-constexpr QRgb kBrandRed = 0xE50914;
-
 inline bool xdotool(const QStringList &args)
 {
     return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
 }
 
-inline void click(QPoint inWindow)
-{
-    xdotool({QStringLiteral("mousemove"), QString::number(kWindowX + inWindow.x()),
-             QString::number(kWindowY + inWindow.y()), QStringLiteral("click"), QStringLiteral("1")});
-}
-
-// Letters outside the keyboard's layout are typed by remapping a spare key for each one; slower typing gives the
-// client time to see each new mapping before the key comes.
 // A click just inside the window's top-left corner: outside any dialog or sheet, whatever the layout.
 inline void clickWindowCorner()
 {
@@ -52,6 +38,8 @@ inline void clickWindowCorner()
              QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// Letters outside the keyboard's layout are typed by remapping a spare key for each one; slower typing gives the
+// client time to see each new mapping before the key comes.
 inline void typeText(const QString &text, int delayMs = 20)
 {
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs), text});
@@ -60,41 +48,6 @@ inline void typeText(const QString &text, int delayMs = 20)
 inline void key(const QString &name)
 {
     xdotool({QStringLiteral("key"), name});
-}
-
-inline QImage windowShot(const QString &file)
-{
-    if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file}) != 0)
-        return {};
-    return QImage(file).copy(kWindowX, kWindowY, 1280, 720);
-}
-
-// The box around the pixels of one colour inside an area of the window.
-inline QRect colourBox(const QImage &image, const QRect &area, QRgb colour)
-{
-    QRect box;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if ((image.pixel(x, y) & 0xFFFFFF) == colour)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-inline QRect redBox(const QImage &image, const QRect &area)
-{
-    return colourBox(image, area, kBrandRed);
-}
-
-// The share of an area's pixels that are clearly coloured: posters and pictures are, the dark pages are not.
-inline double colourful(const QImage &image, const QRect &area)
-{
-    int coloured = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 4)
-        for (int x = area.left(); x <= area.right(); x += 4) {
-            const QColor c = QColor::fromRgb(image.pixel(x, y));
-            coloured += c.hsvSaturation() > 80 && c.value() > 80 ? 1 : 0;
-        }
-    return double(coloured) / ((area.width() / 4 + 1) * (area.height() / 4 + 1));
 }
 
 inline QByteArray everyFileUnder(const QString &root)
@@ -210,6 +163,19 @@ public:
         return token;
     }
 
+    // The name the service gives the account with `email` (as the account tab shows it), or empty.
+    QString userName(const QString &email)
+    {
+        auto [status, login] = request("POST", QStringLiteral("/auth/login"),
+                                       "{\"email\":\"" + email.toUtf8() + "\",\"password\":\"demo12345\"}");
+        if (status != 200)
+            return {};
+        const QString token = QString::fromUtf8(login.at("token").as_string().c_str());
+        const QString name = QString::fromUtf8(login.at("user").at("name").as_string().c_str());
+        request("POST", QStringLiteral("/auth/logout"), {}, token);
+        return name;
+    }
+
     // The client with every log category on, in a home of its own; true once it drew its first frame.
     bool startClient()
     {
@@ -228,26 +194,18 @@ public:
         client.start(QStringLiteral(LUMORA_PROGRAM), {QStringLiteral("--api-base"), base});
         if (!client.waitForStarted(10000))
             return false;
-        const bool shown = waitForScreen(QStringLiteral("start"), [&](const QImage &) {
-            return client.peek(1 << 24).contains("first-frame");
-        }, 60000);
+        // The client's own mark that its first frame is on screen.
+        QElapsedTimer waited;
+        waited.start();
+        bool shown = false;
+        while (!(shown = client.peek(1 << 24).contains("first-frame")) && waited.elapsed() < 60000
+               && client.state() == QProcess::Running)
+            client.waitForReadyRead(100);
         // Keys typed later go to the window: with no window manager here, nothing else gives it the keyboard.
         if (shown)
             xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Lumora$"),
                      QStringLiteral("windowfocus")});
         return shown;
-    }
-
-    // Takes a screenshot every half second until `check` accepts one.
-    bool waitForScreen(const QString &name, const std::function<bool(const QImage &)> &check, int timeoutMs = 20000)
-    {
-        for (int waited = 0; waited < timeoutMs; waited += 500) {
-            const QImage shot = windowShot(dir.filePath(name + QStringLiteral(".png")));
-            if (!shot.isNull() && check(shot))
-                return true;
-            QTest::qWait(500);
-        }
-        return false;
     }
 
     // Keeps a screenshot for people to look at when LUMORA_SCREENSHOT_DIR names a folder.
@@ -256,9 +214,9 @@ public:
         const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
         if (folder.isEmpty())
             return;
-        windowShot(dir.filePath(name + QStringLiteral(".png")));
-        QFile::remove(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-        QFile::copy(dir.filePath(name + QStringLiteral(".png")), folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+        QFile::remove(file);
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
     }
 
     // With no desktop environment the client hands web pages to $BROWSER: a script that notes each address in

@@ -9,7 +9,8 @@ using namespace lumora::e2e;
 
 namespace {
 
-const QRect kResults(0, 120, 1280, 520);   // under the field and the chips, above the tab bar
+// A poster's name: its title and year.
+const QString kPoster = QStringLiteral("re:, (19|20)[0-9][0-9]$");
 
 void keys(const QString &name, int times)
 {
@@ -25,21 +26,14 @@ class FindE2eTest : public QObject
 
     Run m_run;
 
-    bool results(const QString &shot)
+    // Posters on screen, and none.
+    static bool results() { return a11y({QStringLiteral("wait"), kPoster}); }
+    static bool prompt() { return a11y({QStringLiteral("gone"), kPoster}); }
+    // A genre's or a category's titles: the page titled with its name, posters under it.
+    static bool titlesPage(const QString &name)
     {
-        return m_run.waitForScreen(shot, [](const QImage &image) { return colourful(image, kResults) > 0.3; });
-    }
-    // A genre's or a category's titles: the movies tab underlined at the start edge, posters under it.
-    bool titlesPage(const QString &shot)
-    {
-        return m_run.waitForScreen(shot, [](const QImage &image) {
-            const QRect underline = redBox(image, QRect(1080, 88, 200, 16));
-            return underline.width() > 40 && underline.height() <= 3 && colourful(image, kResults) > 0.3;
-        });
-    }
-    bool prompt(const QString &shot)
-    {
-        return m_run.waitForScreen(shot, [](const QImage &image) { return colourful(image, kResults) < 0.02; });
+        return a11y({QStringLiteral("wait"), name}) && a11y({QStringLiteral("gone"), QStringLiteral("key:nav.home")})
+            && results();
     }
 
 private slots:
@@ -55,12 +49,13 @@ private slots:
     }
 
     // The first entry's name of a list the service gives (genres, categories, channels), as the client shows it.
-    QString firstName(const QString &path)
+    QString firstName(const QString &path) { return nthName(path, 0); }
+    QString nthName(const QString &path, int n)
     {
         auto [status, answer] = m_run.request("GET", path);
         if (status != 200)
             return {};
-        return QString::fromUtf8(answer.at("data").as_array().at(0).at("name").as_string().c_str());
+        return QString::fromUtf8(answer.at("data").as_array().at(n).at("name").as_string().c_str());
     }
 
     void searchesInBothScriptsAndFilters()
@@ -68,45 +63,39 @@ private slots:
         // The home tab, then Ctrl+F to the search field.
         QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:nav.home")}), "the home tab");
         key(QStringLiteral("ctrl+f"));
-        QVERIFY2(prompt(QStringLiteral("search-prompt")), "the search prompt");
+        QVERIFY2(prompt(), "the search prompt");
         m_run.keep(QStringLiteral("search-prompt"));
         // The field has the keyboard, even if the window had not taken it yet.
         QVERIFY2(a11y({QStringLiteral("focus"), QStringLiteral("key:search.hint")}), "the search field");
 
         typeText(QString::fromUtf8("آخرین"), 200);
-        QVERIFY2(results(QStringLiteral("search-persian")), "posters for a Persian query");
+        QVERIFY2(results(), "posters for a Persian query");
         m_run.keep(QStringLiteral("search-persian"));
         key(QStringLiteral("Escape"));
-        QVERIFY2(prompt(QStringLiteral("search-cleared")), "Escape clears the query");
+        QVERIFY2(prompt(), "Escape clears the query");
 
         typeText(QStringLiteral("the"));
-        QVERIFY2(results(QStringLiteral("search-english")), "posters for an English query");
+        QVERIFY2(results(), "posters for an English query");
         m_run.keep(QStringLiteral("search-english"));
         key(QStringLiteral("Escape"));
-        QVERIFY(prompt(QStringLiteral("search-cleared-again")));
+        QVERIFY(prompt());
 
-        // From the field: Tab to the filter button, and through the sheet: reset, three types, four sorts, then the
-        // genres ("any", then the service's order: action, drama, ...).
-        key(QStringLiteral("Tab"));
-        key(QStringLiteral("Return"));
+        // The filter sheet: the second genre of the service's order, then the first year handle moved with the
+        // arrows (in a right-to-left page the left arrow moves it towards later years), then apply.
+        const QString genre = nthName(QStringLiteral("/genres"), 1);
+        QVERIFY(!genre.isEmpty());
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:search.filters")}), "the filter button");
         QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:search.reset")}), "the filter sheet");
-        keys(QStringLiteral("Tab"), 11);
-        key(QStringLiteral("Return"));
-        // The other thirteen genres and the eight categories lead to the first year handle; in a right-to-left
-        // page the left arrow moves it towards later years.
-        keys(QStringLiteral("Tab"), 20);
+        QVERIFY2(a11y({QStringLiteral("press"), genre}), qPrintable(genre));
+        QVERIFY2(a11y({QStringLiteral("focus"), QStringLiteral("~key:search.year: ")}), "the first year handle");
         keys(QStringLiteral("Left"), 55);
         m_run.keep(QStringLiteral("filter-sheet"));
-        keys(QStringLiteral("Tab"), 2);
-        key(QStringLiteral("Return"));
-        QVERIFY2(results(QStringLiteral("filtered")), "posters for drama from 2005 on");
-        // Two applied filters: their chips in the brand red under the field.
-        QRect chips;
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("chips"), [&](const QImage &image) {
-                     chips = redBox(image, QRect(0, 70, 1280, 40));
-                     return chips.width() > 120;
-                 }),
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:search.apply")}), "apply");
+        QVERIFY2(results(), "posters for the genre from the later years on");
+        // Two applied filters: their chips under the field, each with its way to remove it.
+        QVERIFY2(a11y({QStringLiteral("count"), QStringLiteral("~key:search.remove_filter: "), QStringLiteral("2")}),
                  "the filters' chips");
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:search.remove_filter: ") + genre}), "the genre's chip");
         m_run.keep(QStringLiteral("filtered"));
         const QString log = QString::fromUtf8(m_run.client.peek(1 << 24));
         QVERIFY2(!log.contains(QStringLiteral("TypeError")), qPrintable(log.right(2000)));
@@ -120,7 +109,7 @@ private slots:
         QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:nav.genres")}), "the genres tab");
         QVERIFY2(a11y({QStringLiteral("press"), genre}), qPrintable(genre));
         m_run.keep(QStringLiteral("genres"));
-        QVERIFY2(titlesPage(QStringLiteral("genre-titles")), "a genre's titles");
+        QVERIFY2(titlesPage(genre), "a genre's titles");
         m_run.keep(QStringLiteral("genre-titles"));
         key(QStringLiteral("Escape"));
 
@@ -130,7 +119,7 @@ private slots:
         QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:nav.categories")}), "the categories tab");
         QVERIFY2(a11y({QStringLiteral("press"), category}), qPrintable(category));
         m_run.keep(QStringLiteral("categories"));
-        QVERIFY2(titlesPage(QStringLiteral("category-titles")), "a category's titles");
+        QVERIFY2(titlesPage(category), "a category's titles");
         m_run.keep(QStringLiteral("category-titles"));
         key(QStringLiteral("Escape"));
     }
@@ -145,12 +134,10 @@ private slots:
         QVERIFY2(a11y({QStringLiteral("wait"), channel}), "the channels");
         m_run.keep(QStringLiteral("tv"));
         QVERIFY2(a11y({QStringLiteral("press"), channel}), qPrintable(channel));
-        // Playing: the red LIVE badge in the bottom bar and pictures in the middle.
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("live"), [](const QImage &image) {
-                     const QRect badge = redBox(image, QRect(0, 560, 1280, 160));
-                     return badge.width() > 30 && colourful(image, QRect(200, 150, 880, 350)) > 0.3;
-                 }, 30000),
-                 "a live channel playing with its badge");
+        // Playing: the player's LIVE badge in place of a seek bar, naming the channel.
+        QVERIFY2(a11y({QStringLiteral("count"), QStringLiteral("key:player.live: ") + channel, QStringLiteral("1"),
+                       QStringLiteral("30")}),
+                 "a live channel playing");
         m_run.keep(QStringLiteral("live"));
         key(QStringLiteral("Escape"));
     }

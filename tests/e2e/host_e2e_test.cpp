@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 const QString kProgram = QStringLiteral(LUMORA_PROGRAM);
@@ -48,8 +50,10 @@ class HostE2eTest : public QObject
     Q_OBJECT
 
     // Starts the program against an address where nothing listens (the home settles on its error view), waits for
-    // its first frame and takes a picture of the screen; the program closes itself 2.5 s after that frame.
-    QImage startAndShoot(QProcess &p, QProcessEnvironment env, const QTemporaryDir &dir)
+    // its first frame, then takes pictures of the screen until `ready` accepts one (the last one otherwise); the
+    // program closes itself 2.5 s after that frame.
+    QImage startAndShoot(QProcess &p, QProcessEnvironment env, const QTemporaryDir &dir,
+                         const std::function<bool(const QImage &)> &ready)
     {
         env.insert(QStringLiteral("LUMORA_CLOSE_AFTER_MS"), QStringLiteral("2500"));
         p.setProcessEnvironment(env);
@@ -58,11 +62,17 @@ class HostE2eTest : public QObject
             qWarning("%s", p.readAllStandardError().constData());
             return {};
         }
-        QTest::qWait(800);
         const QString shot = dir.filePath(QStringLiteral("shot.png"));
-        if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}) != 0)
-            return {};
-        return QImage(shot);
+        QImage image;
+        for (int i = 0; i < 20 && p.state() == QProcess::Running; ++i) {
+            if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}) != 0)
+                return {};
+            image = QImage(shot);
+            if (!image.isNull() && ready(image))
+                break;
+            QTest::qWait(100);
+        }
+        return image;
     }
 
 private slots:
@@ -103,9 +113,11 @@ private slots:
     {
         QTemporaryDir dir;
         QProcess p;
-        const QImage image = startAndShoot(p, clientEnvironment(), dir);
-        QVERIFY(!image.isNull());
         // The window sits at (10, 10), 1280 by 720: page background inside, tab bar surface at the bottom.
+        const QImage image = startAndShoot(p, clientEnvironment(), dir, [](const QImage &shot) {
+            return (shot.pixel(10 + 200, 10 + 200) & 0xFFFFFF) == 0x0B0B0Fu && (shot.pixel(10 + 2, 10 + 715) & 0xFFFFFF) == 0x15151Du;
+        });
+        QVERIFY(!image.isNull());
         QCOMPARE(image.pixel(10 + 200, 10 + 200) & 0xFFFFFF, 0x0B0B0Fu);
         QCOMPARE(image.pixel(10 + 2, 10 + 715) & 0xFFFFFF, 0x15151Du);
         QVERIFY((image.pixel(4, 4) & 0xFFFFFF) != 0x0B0B0Fu);
@@ -122,11 +134,15 @@ private slots:
         QProcess p;
         QProcessEnvironment env = clientEnvironment();
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-        const QImage image = startAndShoot(p, env, dir);
+        const auto rowsOfTabBar = [](const QImage &shot) {
+            int rows = 0;
+            for (int y = shot.height() / 2; y < shot.height(); ++y)
+                rows += (shot.pixel(60, y) & 0xFFFFFF) == 0x15151Du ? 1 : 0;
+            return rows;
+        };
+        const QImage image = startAndShoot(p, env, dir, [&](const QImage &shot) { return rowsOfTabBar(shot) >= 120; });
         QVERIFY(!image.isNull());
-        int tabBarRows = 0;
-        for (int y = image.height() / 2; y < image.height(); ++y)
-            tabBarRows += (image.pixel(60, y) & 0xFFFFFF) == 0x15151Du ? 1 : 0;
+        const int tabBarRows = rowsOfTabBar(image);
         // 64 points of tab bar, twice as many pixels, all of them on the screen.
         QVERIFY2(tabBarRows >= 120, qPrintable(QString::number(tabBarRows)));
         QVERIFY(p.waitForFinished(30000));

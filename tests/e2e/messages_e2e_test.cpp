@@ -84,41 +84,32 @@ private slots:
         const int detailsBefore = logCount("\"detail\"");
         m_notifications.click(m_notifications.shown.first().id);
         QTRY_VERIFY_WITH_TIMEOUT(logCount("\"detail\"") > detailsBefore, 10000);
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("opened"), [](const QImage &image) {
-                     return colourful(image, QRect(0, 0, 1280, 300)) > 0.3;
-                 }),
-                 "the film's page");
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:library.favorites")}), "the film's page");
         m_run.keep(QStringLiteral("push-opened"));
 
-        // Back home; the bell opens the notifications, unread ones outlined in red.
-        key(QStringLiteral("Escape"));
+        // Back home; the bell opens the notifications, the unread ones saying so.
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:common.back")}), "back home");
         QVERIFY(unread() > 0);
         QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:notifications.title")}), "the bell");
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("notifications"), [](const QImage &image) {
-                     const QRect outlined = redBox(image, QRect(270, 60, 740, 400));
-                     return outlined.width() > 700 && outlined.height() > 100;
-                 }),
-                 "the notifications with their unread outlines");
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("~key:notifications.unread")}), "an unread notification");
         m_run.keep(QStringLiteral("notifications"));
         QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:notifications.mark_all")}), "mark all read");
         QTRY_COMPARE_WITH_TIMEOUT(unread(), 0, 10000);
+        QVERIFY2(a11y({QStringLiteral("count"), QStringLiteral("~key:notifications.unread"), QStringLiteral("0")}),
+                 "none unread on screen");
         m_run.keep(QStringLiteral("notifications-read"));
 
         // The account tab, its support entry, the list and one thread.
-        key(QStringLiteral("Escape"));
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:common.back")}), "back home");
         QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:nav.account")}), "the account tab");
         QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:tickets.title")}), "the support entry");
         QTRY_VERIFY_WITH_TIMEOUT(logged("\"tickets\""), 10000);
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("tickets"), [](const QImage &image) {
-                     // The first tile's card and the red "new ticket" button.
-                     return colourBox(image, QRect(280, 70, 740, 80), 0x15151D).width() > 600
-                         && redBox(image, QRect(0, 620, 300, 100)).width() > 80;
-                 }),
-                 "the ticket list");
-        m_run.keep(QStringLiteral("tickets"));
         auto [listed, tickets] = m_run.request("GET", QStringLiteral("/me/tickets"), {}, m_token);
         QCOMPARE(listed, 200);
         const QString subject = QString::fromUtf8(tickets.at("data").as_array().at(0).at("subject").as_string().c_str());
+        QVERIFY2(a11y({QStringLiteral("wait"), subject}), "the ticket list");
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:tickets.new")}), "the new ticket button");
+        m_run.keep(QStringLiteral("tickets"));
         QVERIFY2(a11y({QStringLiteral("press"), subject}), "the first ticket, by its subject");
         QTRY_VERIFY_WITH_TIMEOUT(logged("\"ticket\""), 10000);
         m_run.keep(QStringLiteral("ticket-thread"));

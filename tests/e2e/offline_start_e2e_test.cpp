@@ -16,6 +16,7 @@ class OfflineStartE2eTest : public QObject
     Q_OBJECT
 
     Run m_run;
+    QString m_name;   // the account's name, which heads the account tab once signed in
 
     bool logged(const QByteArray &text) { return m_run.client.peek(1 << 24).contains(text); }
 
@@ -26,6 +27,8 @@ private slots:
             QSKIP("needs an X display (scripts/test provides one)");
         QVERIFY(m_run.dir.isValid());
         QVERIFY2(m_run.startService({QStringLiteral("--no-media")}), m_run.service.readAllStandardError().constData());
+        m_name = m_run.userName(QStringLiteral("demo@lumora.local"));
+        QVERIFY(!m_name.isEmpty());
         QVERIFY(!m_run.signIn("demo@lumora.local").isEmpty());
         m_run.client.setProcessChannelMode(QProcess::MergedChannels);
     }
@@ -57,12 +60,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(logged("the library was loaded"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(logged("notifications were loaded"), 10000);
 
-        // Signed in on screen: the red avatar at the start of the account tab's header.
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("account"), [](const QImage &shot) {
-                     const QRect avatar = redBox(shot, QRect(900, 70, 120, 90));
-                     return avatar.width() >= 60 && avatar.height() >= 60;
-                 }),
-                 "the signed-in account tab");
+        // Signed in on screen: the account tab's header names the user.
+        QVERIFY2(a11y({QStringLiteral("wait"), m_name}), "the signed-in account tab, headed by the user's name");
         m_run.keep(QStringLiteral("online-account"));
     }
 };

@@ -27,6 +27,7 @@ class SignInE2eTest : public QObject
     Q_OBJECT
 
     Run m_run;
+    QString m_name;   // the account's name, which heads the account tab once signed in
 
 private slots:
     void initTestCase()
@@ -36,6 +37,8 @@ private slots:
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "scripts/setup installs xdotool");
         QVERIFY(m_run.dir.isValid());
         QVERIFY2(m_run.startService({QStringLiteral("--no-media")}), m_run.service.readAllStandardError().constData());
+        m_name = m_run.userName(QStringLiteral("demo@lumora.local"));
+        QVERIFY(!m_name.isEmpty());
     }
 
     void signsInThroughTheInterface()
@@ -55,12 +58,8 @@ private slots:
         m_run.keep(QStringLiteral("login"));
         key(QStringLiteral("Return"));
 
-        // Back on the account tab, signed in: the red avatar at the start of the header.
-        QVERIFY2(m_run.waitForScreen(QStringLiteral("account"), [](const QImage &shot) {
-                     const QRect avatar = redBox(shot, QRect(900, 70, 120, 90));
-                     return avatar.width() >= 60 && avatar.height() >= 60;
-                 }),
-                 "the signed-in account tab");
+        // Back on the account tab, signed in: the header names the user.
+        QVERIFY2(a11y({QStringLiteral("wait"), m_name}), "the signed-in account tab, headed by the user's name");
         m_run.keep(QStringLiteral("account"));
 
         // The session is in the keyring, and the service accepts it.

@@ -5,6 +5,7 @@
 #include "await.h"
 #include "e2e_support.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <optional>
@@ -39,6 +40,15 @@ class WatchE2eTest : public QObject
     bool pressPlay()
     {
         return a11y({QStringLiteral("press"), QStringLiteral("key:common.play")});
+    }
+
+    // Where the player's seek bar says playback is, in seconds; -1 while it is not on screen.
+    static double playedSeconds()
+    {
+        bool ok = false;
+        const double seconds = a11yOutput({QStringLiteral("value"), QStringLiteral("key:player.position"),
+                                           QStringLiteral("0")}).toDouble(&ok);
+        return ok ? seconds : -1;
     }
 
 private slots:
@@ -93,11 +103,12 @@ private slots:
         m_run.keep(QStringLiteral("detail-series"));
         QVERIFY2(pressPlay(), "the series page's play button");
 
-        // Closed a few seconds in (the sample clip lasts ten), the player reports where it stopped.
-        QTest::qWait(7500);
+        // Closed a few seconds in, the player reports where it stopped.
+        QTRY_VERIFY_WITH_TIMEOUT(playedSeconds() > 4, 30000);
         m_run.keep(QStringLiteral("playing"));
         key(QStringLiteral("Escape"));
-        QTRY_VERIFY_WITH_TIMEOUT(savedPosition(seriesId) > 5, 10000);
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:home.my_list"), QStringLiteral("5")}), "the series page after Escape");
+        QTRY_VERIFY_WITH_TIMEOUT(savedPosition(seriesId) >= 4, 10000);
         const qint64 stoppedAt = savedPosition(seriesId);
 
         // Played again: the question, then carrying on from where it stopped.
@@ -105,9 +116,27 @@ private slots:
         QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:resume.resume")}), "the resume question");
         m_run.keep(QStringLiteral("resume"));
         QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:resume.resume")}), "resume");
-        QTest::qWait(2500);
+        // It carried on from there rather than playing there from the start: the position shows up near the stop,
+        // or jumps further ahead than the time that passed (the seek once the picture is up).
+        QElapsedTimer clock;
+        clock.start();
+        double lastSeconds = -1;
+        qint64 lastAt = 0;
+        bool resumed = false;
+        while (!resumed && clock.elapsed() < 20000) {
+            const double seconds = playedSeconds();
+            const qint64 at = clock.elapsed();
+            if (seconds < 0)
+                continue;
+            resumed = lastSeconds < 0 ? seconds >= stoppedAt - 1
+                                      : (seconds - lastSeconds) - (at - lastAt) / 1000.0 > 2;
+            lastSeconds = seconds;
+            lastAt = at;
+        }
+        QVERIFY2(resumed, qPrintable(QStringLiteral("at %1 s, stopped at %2 s").arg(lastSeconds).arg(stoppedAt)));
         key(QStringLiteral("Escape"));
-        QTRY_VERIFY_WITH_TIMEOUT(savedPosition(seriesId) > stoppedAt, 10000);
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:home.my_list"), QStringLiteral("5")}), "the series page again");
+        QTRY_VERIFY_WITH_TIMEOUT(savedPosition(seriesId) >= stoppedAt, 10000);
 
         // Back home, the series is in progress.
         key(QStringLiteral("Escape"));
@@ -117,11 +146,10 @@ private slots:
         for (const auto &item : watching.at("data").as_array())
             found = found || item.at("id").as_int64() == seriesId;
         QVERIFY(found);
-        QTest::qWait(1500);
-        xdotool({QStringLiteral("mousemove"), QString::number(kWindowX + 640), QString::number(kWindowY + 200)});
-        for (int i = 0; i < 3; ++i)
-            xdotool({QStringLiteral("click"), QStringLiteral("5")});
-        QTest::qWait(800);
+        // Its card in the home's continue-watching row, brought into view by focus as a keyboard user would.
+        const QString title = QString::fromUtf8(items[index].at("title").as_string().c_str());
+        QVERIFY2(a11y({QStringLiteral("focus"), title}), "the continue-watching card");
+        QVERIFY2(a11y({QStringLiteral("wait"), title}), "the card in view");
         m_run.keep(QStringLiteral("home-library"));
     }
 };

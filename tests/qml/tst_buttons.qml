@@ -65,6 +65,13 @@ Item {
             verify(fixture.accessibleName(button) !== "", "no name")
             verify(fixture.pressAccessibly(button))
             compare(clicks.count, 1)
+            // A disabled or hidden one (a page behind the current one) does nothing when pressed.
+            button.enabled = false
+            fixture.pressAccessibly(button)
+            button.enabled = true
+            button.visible = false
+            fixture.pressAccessibly(button)
+            compare(clicks.count, 1)
         }
 
         // A sheet's current choice reads as checked, the others not.

@@ -14,6 +14,8 @@ Item {
     property var entry
     property bool downloadEnabled: true
     property bool compact: false
+    // What it downloads, in its name for screen readers (a list of episodes has one control each).
+    property string subject
 
     readonly property real iconSize: compact ? 22 : 26
     readonly property bool hasUrl: url !== undefined && url !== null && url !== ""
@@ -45,6 +47,9 @@ Item {
         ToolTip.visible: visible && unavailableHover.hovered
         ToolTip.text: qsTr("downloads.unavailable")
         ToolTip.delay: 300
+        Accessible.role: Accessible.StaticText
+        Accessible.name: ToolTip.text
+        Accessible.ignored: !visible
     }
     AppIcon {
         objectName: "downloadDone"
@@ -53,6 +58,9 @@ Item {
         name: "download_done"
         size: root.iconSize
         color: "#34C759"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: qsTr("downloads.downloaded")
+        Accessible.ignored: !visible
     }
     ProgressRing {
         objectName: "downloadProgress"
@@ -64,10 +72,13 @@ Item {
         color: AppTheme.primary
         value: visible ? root.entry.progress : 0
         indeterminate: visible && root.entry.progress === 0
+        Accessible.role: Accessible.ProgressBar
+        Accessible.name: qsTr("downloads.downloading")
+        Accessible.ignored: !visible
     }
     T.AbstractButton {
         id: startButton
-        Accessible.onPressAction: startButton.clicked()
+        Accessible.onPressAction: if (startButton.enabled && startButton.visible) startButton.clicked()
         objectName: "downloadStart"
         anchors.fill: parent
         visible: root.look === "start"
@@ -75,7 +86,7 @@ Item {
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
         text: qsTr("downloads.download")
-        Accessible.name: text
+        Accessible.name: root.subject !== "" ? text + ": " + root.subject : text
         Keys.onReturnPressed: startButton.clicked()
         Keys.onEnterPressed: startButton.clicked()
         onClicked: root.startRequested()

@@ -5,7 +5,7 @@ import Lumora
 // A filled button with an optional leading icon (icon.name).
 T.AbstractButton {
     id: root
-    Accessible.onPressAction: root.clicked()
+    Accessible.onPressAction: if (root.enabled && root.visible) root.clicked()
     Accessible.name: text
     property color textColor: "white"
     property color fill: AppTheme.primary

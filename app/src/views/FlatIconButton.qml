@@ -5,7 +5,7 @@ import Lumora
 // A borderless icon button for top bars (icon.name). Its text names it for screen readers and the tooltip.
 T.AbstractButton {
     id: root
-    Accessible.onPressAction: root.clicked()
+    Accessible.onPressAction: if (root.enabled && root.visible) root.clicked()
     property color color: AppTheme.palette.text
     property real iconSize: 24
 

@@ -13,7 +13,7 @@ Row {
         model: [qsTr("common.movies"), qsTr("common.series")]
         delegate: T.AbstractButton {
             id: tab
-            Accessible.onPressAction: tab.clicked()
+            Accessible.onPressAction: if (tab.enabled && tab.visible) tab.clicked()
             required property string modelData
             required property int index
             objectName: index === 0 ? "moviesTab" : "seriesTab"

@@ -5,7 +5,7 @@ import Lumora
 // The quieter twin of the red submit button: outlined, same size.
 T.AbstractButton {
     id: root
-    Accessible.onPressAction: root.clicked()
+    Accessible.onPressAction: if (root.enabled && root.visible) root.clicked()
     property string iconName
     implicitHeight: label.implicitHeight + 30
     focusPolicy: Qt.StrongFocus

@@ -19,7 +19,7 @@ Item {
     KeyboardNav.card: true
     Accessible.role: Accessible.Button
     Accessible.name: !card.item ? "" : card.item.year !== undefined ? card.item.title + ", " + card.item.year : card.item.title
-    Accessible.onPressAction: card.open()
+    Accessible.onPressAction: if (card.enabled && card.visible) card.open()
     Keys.onReturnPressed: card.open()
     Keys.onEnterPressed: card.open()
     Keys.onSpacePressed: card.open()

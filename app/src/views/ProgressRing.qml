@@ -5,6 +5,9 @@ import Lumora
 Item {
     id: ring
     property real value: 0
+    // For screen readers, which read the value between these.
+    readonly property real minimumValue: 0
+    readonly property real maximumValue: 1
     property bool indeterminate: false
     property color color: AppTheme.primary
     property real stroke: 2.5

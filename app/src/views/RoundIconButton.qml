@@ -12,7 +12,7 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     Accessible.name: text
-    Accessible.onPressAction: root.clicked()
+    Accessible.onPressAction: if (root.enabled && root.visible) root.clicked()
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
 

@@ -24,7 +24,7 @@ RowLayout {
         activeFocusOnTab: visible
         Accessible.role: Accessible.Link
         Accessible.name: qsTr("common.see_all") + ": " + root.title
-        Accessible.onPressAction: root.seeAll()
+        Accessible.onPressAction: if (root.enabled && root.visible) root.seeAll()
         Keys.onReturnPressed: root.seeAll()
         Keys.onEnterPressed: root.seeAll()
         Keys.onSpacePressed: root.seeAll()

@@ -6,7 +6,7 @@ import Lumora
 // One choice in a sheet: a leading icon or flag, the label, and a red check when it is the current choice.
 T.AbstractButton {
     id: row
-    Accessible.onPressAction: row.clicked()
+    Accessible.onPressAction: if (row.enabled && row.visible) row.clicked()
     property string iconName
     property string flag
     property bool current: false

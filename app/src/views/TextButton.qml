@@ -5,7 +5,7 @@ import Lumora
 // A flat text button in the accent colour.
 T.AbstractButton {
     id: root
-    Accessible.onPressAction: root.clicked()
+    Accessible.onPressAction: if (root.enabled && root.visible) root.clicked()
     Accessible.name: text
     property color color: AppTheme.primary
     property real textSize: 14

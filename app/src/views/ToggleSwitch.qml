@@ -5,7 +5,7 @@ import Lumora
 // An on/off switch in the brand red.
 T.Switch {
     id: control
-    Accessible.onPressAction: { control.toggle(); control.toggled() }
+    Accessible.onPressAction: if (control.enabled && control.visible) { control.toggle(); control.toggled() }
     implicitWidth: 46
     implicitHeight: 28
     focusPolicy: Qt.StrongFocus

@@ -6,7 +6,7 @@ import Lumora.Player
 // readers; it takes the keyboard focus by Tab and acts on Space or Enter.
 T.AbstractButton {
     id: button
-    Accessible.onPressAction: button.clicked()
+    Accessible.onPressAction: if (button.enabled && button.visible) button.clicked()
     property string iconName
     property real size: 22
     // Filled with this colour instead of glass (the play button).

@@ -14,6 +14,15 @@ Item {
     property color glowColor: "#66E50914"
     readonly property bool dragging: bar.dragging
     property string fontFamily
+    property string accessibleName
+
+    // A slider to screen readers: its value is the position in seconds, and the times read as text.
+    Accessible.role: Accessible.Slider
+    Accessible.name: accessibleName
+    Accessible.description: LuFormat.duration(position) + " / " + LuFormat.duration(duration)
+    readonly property real value: position / 1e6
+    readonly property real minimumValue: 0
+    readonly property real maximumValue: duration / 1e6
 
     signal seek(real targetUs)
     signal dragStarted()

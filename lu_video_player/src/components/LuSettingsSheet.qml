@@ -53,7 +53,7 @@ Drawer {
     // One choice; announced as a radio button that is checked when selected.
     component Chip: T.AbstractButton {
         id: chip
-        Accessible.onPressAction: chip.clicked()
+        Accessible.onPressAction: if (chip.enabled && chip.visible) chip.clicked()
         property string label
         property bool selected
         signal tapped()

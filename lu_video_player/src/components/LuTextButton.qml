@@ -5,7 +5,7 @@ import Lumora.Player
 // A flat text button in one colour (the error view's actions).
 T.AbstractButton {
     id: button
-    Accessible.onPressAction: button.clicked()
+    Accessible.onPressAction: if (button.enabled && button.visible) button.clicked()
     property color color: "white"
     property string fontFamily
 

@@ -35,6 +35,7 @@ class LuPlayerLabels
     Q_PROPERTY(QString fullscreen MEMBER fullscreen CONSTANT)
     Q_PROPERTY(QString exitFullscreen MEMBER exitFullscreen CONSTANT)
     Q_PROPERTY(QString volume MEMBER volume CONSTANT)
+    Q_PROPERTY(QString position MEMBER position CONSTANT)
     Q_PROPERTY(QString cancel MEMBER cancel CONSTANT)
     Q_PROPERTY(QString live MEMBER live CONSTANT)
     Q_PROPERTY(QString preparing MEMBER preparing CONSTANT)
@@ -63,6 +64,8 @@ public:
     QString fullscreen;
     QString exitFullscreen;
     QString volume;
+    // The seek bar's name for screen readers.
+    QString position = QStringLiteral("Position");
     QString cancel;
     // The badge in place of the seek bar on a live stream; understood as it stands when a caller has no word for it.
     QString live = QStringLiteral("LIVE");

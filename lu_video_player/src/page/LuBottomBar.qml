@@ -19,6 +19,7 @@ Column {
         activeColor: bar.player.accent
         glowColor: bar.player.theme.accentSoft
         fontFamily: bar.player.fontFamily
+        accessibleName: bar.player.label("position")
         onSeek: (target) => bar.session.seekTo(target)
         onDragStarted: bar.session.beginScrub()
         onDragEnded: bar.session.endScrub()
@@ -58,6 +59,10 @@ Column {
         Rectangle {
             objectName: "liveBadge"
             visible: bar.session.live
+            // Says what is live, for screen readers.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: bar.player.label("live") + ": " + bar.player.title
+            Accessible.ignored: !visible
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             width: liveRow.implicitWidth + 16

@@ -5,7 +5,7 @@ import Lumora.Player
 // Skip intro: fixed at the right, above the bottom bar, in every language.
 T.AbstractButton {
     id: button
-    Accessible.onPressAction: button.clicked()
+    Accessible.onPressAction: if (button.enabled && button.visible) button.clicked()
     required property Item player
     LayoutMirroring.enabled: false
     text: player.label("skipIntro")

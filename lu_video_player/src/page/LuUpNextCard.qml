@@ -66,7 +66,7 @@ Rectangle {
             height: 38
             T.AbstractButton {
                 id: nextButton
-                Accessible.onPressAction: nextButton.clicked()
+                Accessible.onPressAction: if (nextButton.enabled && nextButton.visible) nextButton.clicked()
                 objectName: "upNextButton"
                 anchors.left: parent.left
                 anchors.right: closeButton.left

@@ -167,6 +167,10 @@ Item {
                             objectName: "userName"
                             Layout.fillWidth: true
                             text: flick.user ? flick.user.name : ""
+                            // Who is signed in, the page's heading for screen readers.
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                            Accessible.ignored: text === ""
                             // Start-aligned whatever script the name is in.
                             horizontalAlignment: Text.AlignLeft
                             elide: Text.ElideRight

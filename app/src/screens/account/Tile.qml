@@ -6,7 +6,7 @@ import Lumora
 // One entry of the account list: an icon, the label and a chevron; a danger entry is red.
 T.AbstractButton {
     id: tile
-    Accessible.onPressAction: tile.clicked()
+    Accessible.onPressAction: if (tile.enabled && tile.visible) tile.clicked()
     property string iconName
     property bool danger: false
     readonly property color tint: danger ? AppTheme.primary : AppTheme.palette.text

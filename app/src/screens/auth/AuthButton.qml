@@ -5,7 +5,7 @@ import Lumora
 // The forms' submit button: full width and red; while busy it shows a spinner and ignores presses.
 T.AbstractButton {
     id: root
-    Accessible.onPressAction: root.clicked()
+    Accessible.onPressAction: if (root.enabled && root.visible) root.clicked()
     property bool busy: false
 
     implicitHeight: label.implicitHeight + 30

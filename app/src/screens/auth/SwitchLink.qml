@@ -6,7 +6,7 @@ import Lumora
 // "No account? Sign up": a question and its answer in bold red, centred under the form.
 T.AbstractButton {
     id: root
-    Accessible.onPressAction: root.clicked()
+    Accessible.onPressAction: if (root.enabled && root.visible) root.clicked()
     property string question
     property string answer
 

@@ -18,7 +18,7 @@ Item {
     height: 96
     Accessible.role: Accessible.Button
     Accessible.name: category.name
-    Accessible.onPressAction: tile.opened(tile.category)
+    Accessible.onPressAction: if (tile.enabled && tile.visible) tile.opened(tile.category)
     activeFocusOnTab: true
     KeyboardNav.card: true
     Keys.onReturnPressed: tile.opened(tile.category)

@@ -10,7 +10,7 @@ Item {
     objectName: "genreTile"
     Accessible.role: Accessible.Button
     Accessible.name: genre.name
-    Accessible.onPressAction: tile.opened(tile.genre)
+    Accessible.onPressAction: if (tile.enabled && tile.visible) tile.opened(tile.genre)
     activeFocusOnTab: true
     KeyboardNav.card: true
     Keys.onReturnPressed: tile.opened(tile.genre)

@@ -5,7 +5,7 @@ import Lumora
 // A cast member: round photo, name and, when known, the character; opens the person's page.
 T.AbstractButton {
     id: tile
-    Accessible.onPressAction: tile.clicked()
+    Accessible.onPressAction: if (tile.enabled && tile.visible) tile.clicked()
     objectName: "castTile"
     required property var member
     readonly property bool hasCharacter: member.character !== undefined && member.character !== ""

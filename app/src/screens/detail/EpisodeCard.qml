@@ -20,7 +20,7 @@ FocusScope {
     KeyboardNav.card: true
     Accessible.role: Accessible.Button
     Accessible.name: titleLine.text
-    Accessible.onPressAction: activate()
+    Accessible.onPressAction: if (card.enabled && card.visible) activate()
 
     function activate() {
         if (card.playable)

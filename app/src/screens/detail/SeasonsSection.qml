@@ -51,7 +51,7 @@ Column {
                 Accessible.name: headerLabel.text
                 Accessible.checkable: true
                 Accessible.checked: seasons.revision >= 0 && seasons.isExpanded(seasonTile.season)
-                Accessible.onPressAction: seasons.toggle(seasonTile.season)
+                Accessible.onPressAction: if (seasonTile.enabled && seasonTile.visible) seasons.toggle(seasonTile.season)
                 Keys.onReturnPressed: seasons.toggle(seasonTile.season)
                 Keys.onSpacePressed: seasons.toggle(seasonTile.season)
                 onClicked: seasons.toggle(seasonTile.season)

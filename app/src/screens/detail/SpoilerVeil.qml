@@ -5,7 +5,7 @@ import Lumora
 // Hides a spoiler until it is clicked (or reached with Tab and opened with Return or Space).
 T.AbstractButton {
     id: veil
-    Accessible.onPressAction: veil.clicked()
+    Accessible.onPressAction: if (veil.enabled && veil.visible) veil.clicked()
     objectName: "spoilerVeil"
     implicitHeight: row.implicitHeight + 20
     focusPolicy: Qt.StrongFocus

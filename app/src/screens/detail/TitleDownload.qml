@@ -9,6 +9,7 @@ DownloadButton {
     property string title
     property var posterUrl
 
+    subject: title
     entry: DownloadsProvider.revision >= 0 && hasUrl ? DownloadsProvider.itemForKey(key) : undefined
     onStartRequested: {
         if (AccessGate.subscribed())

@@ -5,7 +5,7 @@ import Lumora
 // Yes or no: filled faintly in its colour with a border when it is the user's vote.
 T.AbstractButton {
     id: button
-    Accessible.onPressAction: button.clicked()
+    Accessible.onPressAction: if (button.enabled && button.visible) button.clicked()
     property color tone
     property string iconName
     property bool selected: false

@@ -13,6 +13,9 @@ Rectangle {
     readonly property string status: known ? item.status : ""
 
     objectName: "downloadTile"
+    // Read as the title; its buttons say which title they act on.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: known ? item.title : ""
     implicitHeight: row.implicitHeight + 24
     radius: 14
     color: AppTheme.palette.surface
@@ -96,6 +99,7 @@ Rectangle {
             iconSize: 32
             color: AppTheme.primary
             text: qsTr("downloads.play")
+            Accessible.name: text + ": " + (tile.known ? tile.item.title : "")
             onClicked: tile.play()
         }
         FlatIconButton {
@@ -104,6 +108,7 @@ Rectangle {
             icon.name: "close"
             color: AppTheme.palette.textMuted
             text: qsTr("downloads.cancel")
+            Accessible.name: text + ": " + (tile.known ? tile.item.title : "")
             onClicked: DownloadsProvider.stop(tile.key)
             ToolTip.visible: hovered
             ToolTip.text: text
@@ -114,6 +119,7 @@ Rectangle {
             icon.name: "delete_outline"
             color: AppTheme.palette.textMuted
             text: qsTr("downloads.delete")
+            Accessible.name: text + ": " + (tile.known ? tile.item.title : "")
             onClicked: DownloadsProvider.remove(tile.key)
         }
     }

@@ -15,7 +15,7 @@ Item {
     KeyboardNav.card: true
     Accessible.role: Accessible.Button
     Accessible.name: tile.item.title
-    Accessible.onPressAction: tile.open()
+    Accessible.onPressAction: if (tile.enabled && tile.visible) tile.open()
     Keys.onReturnPressed: tile.open()
     Keys.onEnterPressed: tile.open()
     Keys.onSpacePressed: tile.open()

@@ -20,9 +20,9 @@ Rectangle {
     activeFocusOnTab: true
     KeyboardNav.card: true
     Accessible.role: Accessible.Button
-    Accessible.name: tile.notification.title
+    Accessible.name: tile.notification.title + (tile.unread ? " (" + qsTr("notifications.unread") + ")" : "")
     Accessible.description: tile.notification.body
-    Accessible.onPressAction: tile.tapped()
+    Accessible.onPressAction: if (tile.enabled && tile.visible) tile.tapped()
     Keys.onReturnPressed: tile.tapped()
     Keys.onEnterPressed: tile.tapped()
 

@@ -61,6 +61,7 @@ LuPlayerLabels luPlayerLabels()
     labels.fullscreen = t("player.fullscreen");
     labels.exitFullscreen = t("player.exit_fullscreen");
     labels.volume = t("player.volume");
+    labels.position = t("player.position");
     labels.cancel = t("common.cancel");
     return labels;
 }

@@ -28,7 +28,7 @@ Rectangle {
         }
         T.AbstractButton {
             id: close
-            Accessible.onPressAction: close.clicked()
+            Accessible.onPressAction: if (close.enabled && close.visible) close.clicked()
             objectName: "chipClose"
             anchors.verticalCenter: parent.verticalCenter
             implicitWidth: 28

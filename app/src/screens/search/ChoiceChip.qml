@@ -5,7 +5,7 @@ import Lumora
 // One choice of a filter section; exactly one per section is selected.
 T.AbstractButton {
     id: chip
-    Accessible.onPressAction: chip.clicked()
+    Accessible.onPressAction: if (chip.enabled && chip.visible) chip.clicked()
     property bool selected: false
 
     implicitWidth: label.implicitWidth + 32

@@ -5,7 +5,7 @@ import Lumora
 // The square sliders button beside the field: red with a white dot while any filter is on.
 T.AbstractButton {
     id: root
-    Accessible.onPressAction: root.clicked()
+    Accessible.onPressAction: if (root.enabled && root.visible) root.clicked()
     property bool active: false
 
     implicitWidth: 48

@@ -51,6 +51,12 @@ T.RangeSlider {
         y: control.topPadding + control.availableHeight - 22 + 2 - height / 2
         implicitWidth: 22
         implicitHeight: 22
+        // Each end is a slider of its own to screen readers, named with its year; the arrows move it.
+        Accessible.role: Accessible.Slider
+        Accessible.name: qsTr("search.year") + ": " + Math.round(value)
+        Accessible.focusable: true
+        readonly property real minimumValue: control.from
+        readonly property real maximumValue: control.to
         Rectangle {
             anchors.fill: parent
             radius: width / 2

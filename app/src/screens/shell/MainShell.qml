@@ -127,7 +127,7 @@ Item {
                     model: shell.tabs
                     delegate: T.AbstractButton {
                         id: tab
-                        Accessible.onPressAction: tab.clicked()
+                        Accessible.onPressAction: if (tab.enabled && tab.visible) tab.clicked()
                         required property var modelData
                         required property int index
                         readonly property bool selected: shell.index === index

@@ -6,7 +6,7 @@ import Lumora
 // One ticket in the list: its subject, how many messages and when the last came, and its status.
 T.AbstractButton {
     id: tile
-    Accessible.onPressAction: tile.clicked()
+    Accessible.onPressAction: if (tile.enabled && tile.visible) tile.clicked()
     objectName: "ticketTile"
     required property var ticket
     signal tap()

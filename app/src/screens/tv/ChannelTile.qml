@@ -16,7 +16,7 @@ Rectangle {
     KeyboardNav.card: true
     Accessible.role: Accessible.Button
     Accessible.name: channel ? channel.name : ""
-    Accessible.onPressAction: tile.tap()
+    Accessible.onPressAction: if (tile.enabled && tile.visible) tile.tap()
     Keys.onReturnPressed: tile.tap()
     Keys.onEnterPressed: tile.tap()
     Keys.onSpacePressed: tile.tap()
