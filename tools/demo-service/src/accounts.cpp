@@ -186,6 +186,18 @@ std::optional<std::int64_t> Accounts::optionalUser(const httplib::Request &req)
     return s.integer(0);
 }
 
+bool Accounts::subscribed(const httplib::Request &req)
+{
+    const std::string header = req.get_header_value("Authorization");
+    const auto token = parse::bearerToken(header);
+    if (!token)
+        return false;
+    Statement s("SELECT 1 FROM tokens JOIN users ON users.id = tokens.user_id WHERE tokens.token_hash = ? "
+                "AND tokens.created_at > ? AND users.blocked = 0 AND users.subscription_ends_at > ?");
+    s.bind(1, tokenDigest(digestOf(*token))).bind(2, now() - g_tokenLifetime).bind(3, now());
+    return s.step();
+}
+
 bool Accounts::setBlocked(const QString &email, bool blocked)
 {
     Statement s("UPDATE users SET blocked = ? WHERE email = ?");

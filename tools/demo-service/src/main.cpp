@@ -7,10 +7,12 @@
 #include "images.h"
 #include "library.h"
 #include "media.h"
+#include "media_links.h"
 #include "notifications.h"
 #include "payments.h"
 #include "push.h"
 #include "request_parse.h"
+#include "secrets.h"
 #include "tickets.h"
 #include "social.h"
 
@@ -58,12 +60,12 @@ void serveImage(Images &images, const ImageSpec &wanted, const httplib::Request 
 }
 
 void registerCatalogue(httplib::Server &server, const Catalog &catalog, const Library &library, const Social &social,
-                       Images &images, const QString &base)
+                       Images &images)
 {
     using httplib::Request;
     using httplib::Response;
     const std::string p = kApi;
-    auto view = [base](const Request &req) { return View{wantsPersian(req), base}; };
+    auto view = [&library](const Request &req) { return library.view(req); };
     // Answers that hold titles: a signed-in reader sees its progress on each.
     auto sendTitles = [&library](const Request &req, Response &res, json::value answer) {
         library.addProgress(req, answer);
@@ -415,7 +417,14 @@ int main(int argc, char **argv)
     widenListenQueue(boundPort);
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(boundPort);
 
-    const Library library(catalog, base);
+    std::unique_ptr<MediaLinks> paidMedia;
+    try {
+        paidMedia = std::make_unique<MediaLinks>(ownerOnlySecret(dataDir + QStringLiteral("/media-secret")));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "media: %s\n", e.what());
+        return 1;
+    }
+    const Library library(catalog, base, *paidMedia);
     const Notifications notifications(catalog);
     const Social social(catalog);
     const Payments payments(base);
@@ -428,7 +437,7 @@ int main(int argc, char **argv)
         return 1;
     }
     accounts.registerRoutes(server, kApi);
-    registerCatalogue(server, catalog, library, social, images, base);
+    registerCatalogue(server, catalog, library, social, images);
     social.registerRoutes(server, kApi);
     payments.registerRoutes(server, kApi);
     tickets.registerRoutes(server, kApi);
@@ -436,7 +445,7 @@ int main(int argc, char **argv)
     notifications.registerRoutes(server, kApi);
     push->registerRoutes(server, kApi);
     registerAppVersion(server, release, base);
-    media.registerRoutes(server);
+    media.registerRoutes(server, catalog, *paidMedia);
     // Everything under /me needs a session; unknown paths there are 404 only for a valid one.
     auto meGuard = [](const httplib::Request &req, httplib::Response &res) {
         if (Accounts::authenticate(req, res))

@@ -5,8 +5,6 @@
 #include "secrets.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QSaveFile>
 
 #include <openssl/crypto.h>
 
@@ -26,22 +24,6 @@ constexpr std::size_t kMaxDataKeys = 20;
 constexpr auto kPingEvery = std::chrono::seconds(15);
 // At most this many missed messages are replayed to a listener that comes back.
 constexpr int kReplayLimit = 200;
-
-std::string readSecret(const QString &path)
-{
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly)) {
-        const QByteArray text = existing.readAll().trimmed();
-        if (text.size() >= 32)
-            return text.toStdString();
-    }
-    const QByteArray secret = randomBytes(32).toHex();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-        || file.write(secret + '\n') < 0 || !file.commit())
-        throw std::runtime_error("cannot write the push secret");
-    return secret.toStdString();
-}
 
 std::string streamName()
 {
@@ -92,7 +74,7 @@ PushHub::PushHub(const QString &dataDir)
 {
     Database::exec("CREATE TABLE IF NOT EXISTS push_messages (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                    "payload TEXT NOT NULL, created_at INTEGER NOT NULL)");
-    m_secret = readSecret(dataDir + u'/' + QLatin1String(kSecretFile));
+    m_secret = ownerOnlySecret(dataDir + u'/' + QLatin1String(kSecretFile)).toStdString();
     m_stream = streamName();
     Statement last("SELECT COALESCE(MAX(id), 0) FROM push_messages");
     last.step();

@@ -18,4 +18,8 @@ bool needsRehash(const QString &stored);
 // Only the digest of a token is stored; the database alone cannot sign anyone in.
 QString tokenDigest(const QByteArray &token);
 
+// A secret of the service kept in a file readable by its owner only: read, or made (32 random bytes as hex) when
+// the file is missing or too short. Throws when it cannot be written.
+QByteArray ownerOnlySecret(const QString &path);
+
 } // namespace demo

@@ -163,6 +163,26 @@ private:
         return m_accounts[name];
     }
 
+    // A demo account's session, signed in once for the run.
+    QMap<QByteArray, QString> m_demoSessions;
+    QString signIn(const QByteArray &email)
+    {
+        if (!m_demoSessions.contains(email)) {
+            Answer login = request("POST", "/auth/login", json::object{{"email", email.constData()}, {"password", "demo12345"}});
+            m_demoSessions[email] = login.status == 200 ? str(login.obj().at("token")) : QString();
+        }
+        return m_demoSessions[email];
+    }
+
+    // The first title of a kind, free or not, that has a trailer.
+    json::object titleWhere(bool series, bool free)
+    {
+        for (const auto &t : page(series ? QStringLiteral("/series?per_page=100") : QStringLiteral("/movies?per_page=100")))
+            if (t.at("is_free").as_bool() == free && t.contains("trailer_url"))
+                return t;
+        return {};
+    }
+
     // The (type, id) pairs of a title list answer, in order.
     QStringList keysOf(const QString &path, const QString &token)
     {
@@ -291,9 +311,27 @@ private Q_SLOTS:
         }
         QVERIFY2(!base.isEmpty(), out.constData());
 
-        Answer episode = request("GET", base + QStringLiteral("/media/video/episode-1.mp4"));
-        QCOMPARE(episode.status, 200);
-        Answer movie = request("GET", base + QStringLiteral("/media/video/movie-2.mp4"));
+        // As a subscriber sees them: the episode-length clip is the one episode that is not a stand-in.
+        Answer login = request("POST", base + QStringLiteral("/api/v1/auth/login"),
+                               json::object{{"email", "demo@lumora.local"}, {"password", "demo12345"}});
+        QCOMPARE(login.status, 200);
+        const QString token = str(login.obj().at("token"));
+        const auto titles = [&](const char *kind) {
+            return request("GET", base + QStringLiteral("/api/v1/%1?per_page=100").arg(QLatin1String(kind)), {}, token).obj().at("data").as_array();
+        };
+        Answer episode;
+        for (const auto &series : titles("series")) {
+            const auto full = request("GET", base + QStringLiteral("/api/v1/series/") + str(series.at("slug")), {}, token);
+            for (const auto &e : full.obj().at("data").at("episodes").as_array()) {
+                episode = request("GET", str(e.at("video_url")));
+                QCOMPARE(episode.status, 200);
+                if (episode.body != "stand-in clip")
+                    break;
+            }
+            if (episode.body != "stand-in clip")
+                break;
+        }
+        Answer movie = request("GET", str(titles("movies").at(0).at("video_url")));
         QCOMPARE(movie.status, 200);
         QCOMPARE(movie.body, QByteArray("stand-in clip"));
         service.terminate();
@@ -738,10 +776,13 @@ private Q_SLOTS:
         QVERIFY(limited.obj().at("message").is_string());
     }
 
+    // A paid film through the signed address a subscriber is given.
     void videoIsH264AacWithRanges()
     {
-        const auto movie = get("/movies/" + str(page("/movies?per_page=1")[0].at("slug"))).obj().at("data").as_object();
+        const auto paid = titleWhere(false, false);
+        const auto movie = request("GET", "/movies/" + str(paid.at("slug")), {}, signIn("demo@lumora.local")).obj().at("data").as_object();
         const QString url = str(movie.at("video_url"));
+        QVERIFY(url.contains(QStringLiteral("signature=")));
         Answer full = request("GET", url);
         QCOMPARE(full.status, 200);
         QCOMPARE(full.headers.value("content-length").toLongLong(), full.body.size());
@@ -800,6 +841,103 @@ private Q_SLOTS:
         QVERIFY(probe.waitForFinished(30000));
         const QByteArray codecs = probe.readAllStandardOutput();
         QVERIFY2(codecs.contains("h264") && codecs.contains("aac"), codecs.constData());
+    }
+
+    // Paid media plays only through an address given to a subscriber: visitors, accounts without a subscription
+    // and stale sessions are given none, and the media routes refuse a paid item without its valid signature.
+    // Free titles and trailers stay open.
+    void paidMediaPlaysOnlyThroughSignedAddresses()
+    {
+        const json::object paidMovie = titleWhere(false, false), freeMovie = titleWhere(false, true);
+        const json::object paidSeries = titleWhere(true, false), freeSeries = titleWhere(true, true);
+        for (const auto *t : {&paidMovie, &freeMovie, &paidSeries, &freeSeries})
+            QVERIFY(!t->empty());
+        // The title's own address and its episodes', "" where one is missing.
+        auto addresses = [&](const json::object &title, const QString &token) {
+            const bool series = title.at("type") == "series";
+            Answer a = request("GET", (series ? QStringLiteral("/series/") : QStringLiteral("/movies/")) + str(title.at("slug")), {}, token);
+            QStringList out;
+            if (a.status != 200)
+                return QStringList{QStringLiteral("status %1").arg(a.status)};
+            const auto &full = a.obj().at("data").as_object();
+            const auto address = [](const json::object &o) { return o.contains("video_url") ? str(o.at("video_url")) : QString(); };
+            if (!series)
+                out << address(full);
+            for (const auto &e : full.at("episodes").is_array() ? full.at("episodes").as_array() : json::array{})
+                out << address(e.as_object());
+            return out;
+        };
+        auto plays = [&](const QString &url) {
+            Answer a = getRange(url, "bytes=0-99");
+            return a.status == 206 && a.body.size() == 100;
+        };
+        const QString subscriber = signIn("demo@lumora.local");
+        const QString unsubscribed = signIn("free@lumora.local");
+        QVERIFY(!subscriber.isEmpty() && !unsubscribed.isEmpty());
+
+        for (const QString &token : {QString(), unsubscribed, QStringLiteral("not-a-token")}) {
+            for (const auto *paid : {&paidMovie, &paidSeries}) {
+                const QStringList none = addresses(*paid, token);
+                QVERIFY2(!none.isEmpty() && none.filter(QRegularExpression(QStringLiteral("."))).isEmpty(), qPrintable(none.join(u' ')));
+            }
+            Answer list = request("GET", "/movies?per_page=100", {}, token);
+            for (const auto &t : list.obj().at("data").as_array())
+                QCOMPARE(t.as_object().contains("video_url"), t.at("is_free").as_bool());
+            for (const auto *free : {&freeMovie, &freeSeries})
+                for (const QString &url : addresses(*free, token)) {
+                    QVERIFY2(!url.contains(u'?'), qPrintable(url));
+                    QVERIFY2(plays(url), qPrintable(url));
+                }
+        }
+
+        const QStringList movie = addresses(paidMovie, subscriber);
+        const QStringList episodes = addresses(paidSeries, subscriber);
+        QCOMPARE(movie.size(), 1);
+        QVERIFY(episodes.size() >= 2);
+        for (const QString &url : movie + episodes) {
+            const QUrlQuery query{QUrl(url)};
+            QVERIFY2(query.hasQueryItem(QStringLiteral("expires")) && query.hasQueryItem(QStringLiteral("signature")), qPrintable(url));
+            QVERIFY2(plays(url), qPrintable(url));
+        }
+        for (const auto &t : request("GET", "/movies?per_page=100", {}, subscriber).obj().at("data").as_array())
+            QVERIFY(str(t.at("video_url")).contains(QStringLiteral("signature=")) != t.at("is_free").as_bool());
+
+        // Forged addresses: none opens the film, on either route, with or without a range.
+        const QUrl signedUrl(movie[0]);
+        const QUrlQuery query(signedUrl);
+        auto withQuery = [&](QUrl url, const QString &expires, const QString &signature) {
+            QUrlQuery q;
+            if (!expires.isNull())
+                q.addQueryItem(QStringLiteral("expires"), expires);
+            if (!signature.isNull())
+                q.addQueryItem(QStringLiteral("signature"), signature);
+            url.setQuery(q);
+            return url.toString();
+        };
+        const QString expires = query.queryItemValue(QStringLiteral("expires"));
+        QString signature = query.queryItemValue(QStringLiteral("signature"));
+        QString flipped = signature;
+        flipped[0] = flipped[0] == u'A' ? u'B' : u'A';
+        QUrl otherItem = QUrl(episodes[0]);
+        const QStringList forged{
+            withQuery(signedUrl, {}, {}),
+            withQuery(signedUrl, expires, {}),
+            withQuery(signedUrl, expires, flipped),
+            withQuery(signedUrl, QString::number(expires.toLongLong() + 86400), signature),
+            withQuery(otherItem, expires, signature),
+        };
+        for (const QString &url : forged) {
+            for (const QString &route : {url, QString(url).replace(QStringLiteral("/media/video/"), QStringLiteral("/media/chunked/"))}) {
+                QCOMPARE(request("GET", route).status, 403);
+                Answer ranged = getRange(route, "bytes=0-99");
+                QCOMPARE(ranged.status, 403);
+                QVERIFY(!ranged.body.contains("ftyp"));
+            }
+        }
+
+        // Trailers of paid titles stay open.
+        QVERIFY(plays(str(paidMovie.at("trailer_url"))));
+        QVERIFY(plays(str(paidSeries.at("trailer_url"))));
     }
 
     void subtitlesAreServed()
@@ -891,7 +1029,7 @@ private Q_SLOTS:
     {
         std::setlocale(LC_NUMERIC, "C");
         const QString channel = str(get("/tv").obj().at("data").as_array()[0].at("stream_url"));
-        const QString film = m_base + QStringLiteral("/media/video/movie-1.mp4");
+        const QString film = str(titleWhere(false, true).at("video_url"));
         for (const auto &[url, live] : {std::pair{channel, true}, std::pair{film, false}}) {
             lu::MpvEngine engine(lu::MpvEngine::Output::Headless);
             QSignalSpy liveChanged(&engine, &lu::MediaEngine::liveChanged);
