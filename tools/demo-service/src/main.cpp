@@ -18,6 +18,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -26,6 +27,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <csignal>
@@ -257,8 +259,28 @@ void widenListenQueue(int port)
     }
 }
 
+// Tightens a data folder left by an older build: every folder in it its owner's only, every file readable and
+// writable by its owner only. Links are left alone.
+void restrictToOwner(const QString &dataDir)
+{
+    ::chmod(QFile::encodeName(dataDir).constData(), 0700);
+    QDirIterator it(dataDir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QByteArray path = QFile::encodeName(it.next());
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || S_ISLNK(st.st_mode))
+            continue;
+        ::chmod(path.constData(), S_ISDIR(st.st_mode) ? 0700 : (st.st_mode & 0600));
+    }
+}
+
 int main(int argc, char **argv)
 {
+    // Accounts, codes, sessions and the service's keys live in the data folder: nothing the service creates is for
+    // other local users, including what SQLite adds beside the database later (-wal, -shm, -journal) and the codes
+    // written as mail.
+    ::umask(077);
     // Fonts and painting need a GUI application, never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -339,6 +361,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot create %s\n", qPrintable(dataDir));
         return 1;
     }
+    restrictToOwner(dataDir);
 
     Accounts accounts(dataDir + QStringLiteral("/codes"));
     quint64 seed = 42;

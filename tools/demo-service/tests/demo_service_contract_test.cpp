@@ -10,9 +10,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -26,6 +28,8 @@
 #include <QUrlQuery>
 
 #include <boost/json.hpp>
+
+#include <sys/stat.h>
 
 #include <clocale>
 #include <cmath>
@@ -161,6 +165,33 @@ private:
         if (!m_accounts.contains(name))
             m_accounts[name] = registerAndVerify(name + QStringLiteral("@example.com"), QStringLiteral("library-pass1"));
         return m_accounts[name];
+    }
+
+    // Starts another service beside the shared one (on its own data) and answers its address, or "" when it did not
+    // come up.
+    static QString startAnother(QProcess &service, const QStringList &args)
+    {
+        service.start(qEnvironmentVariable("LUMORA_DEMO_SERVICE", QStringLiteral(DEMO_SERVICE_BINARY)),
+                      QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")} + args);
+        static const QRegularExpression re(QStringLiteral(R"(listening on (http://127\.0\.0\.1:\d+)/api/v1)"));
+        QByteArray out;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000 && service.state() != QProcess::NotRunning) {
+            service.waitForReadyRead(100);
+            out += service.readAllStandardOutput();
+            if (const auto m = re.match(QString::fromUtf8(out)); m.hasMatch())
+                return m.captured(1);
+        }
+        qWarning() << "service did not start:" << out << service.readAllStandardError();
+        return {};
+    }
+
+    static void stopAnother(QProcess &service)
+    {
+        service.terminate();
+        if (!service.waitForFinished(10000))
+            service.kill();
     }
 
     // A demo account's session, signed in once for the run.
@@ -863,8 +894,9 @@ private Q_SLOTS:
             const auto address = [](const json::object &o) { return o.contains("video_url") ? str(o.at("video_url")) : QString(); };
             if (!series)
                 out << address(full);
-            for (const auto &e : full.at("episodes").is_array() ? full.at("episodes").as_array() : json::array{})
-                out << address(e.as_object());
+            if (const json::value *list = full.if_contains("episodes"))
+                for (const auto &e : list->as_array())
+                    out << address(e.as_object());
             return out;
         };
         auto plays = [&](const QString &url) {
@@ -899,8 +931,12 @@ private Q_SLOTS:
             QVERIFY2(query.hasQueryItem(QStringLiteral("expires")) && query.hasQueryItem(QStringLiteral("signature")), qPrintable(url));
             QVERIFY2(plays(url), qPrintable(url));
         }
-        for (const auto &t : request("GET", "/movies?per_page=100", {}, subscriber).obj().at("data").as_array())
+        Answer subscriberList = request("GET", "/movies?per_page=100", {}, subscriber);
+        QVERIFY2(subscriberList.status == 200, subscriberList.body.left(300).constData());
+        for (const auto &t : subscriberList.obj().at("data").as_array()) {
+            QVERIFY2(t.as_object().contains("video_url"), json::serialize(t).c_str());
             QVERIFY(str(t.at("video_url")).contains(QStringLiteral("signature=")) != t.at("is_free").as_bool());
+        }
 
         // Forged addresses: none opens the film, on either route, with or without a range.
         const QUrl signedUrl(movie[0]);
@@ -1616,6 +1652,62 @@ private Q_SLOTS:
                          account(QStringLiteral("other"))).status, 404);
         QCOMPARE(senders(thread(id)).size(), 4);
         m_ticketId = id;
+    }
+
+    // Nothing the service keeps is open to other local users: its folder, the database and what SQLite adds beside
+    // it, its keys, the codes it mails and the artwork, after writes too; a folder an older build left open is
+    // closed at start. The service gets the permissive umask a login shell gives.
+    void dataIsTheOwnersOnly()
+    {
+        QTemporaryDir root;
+        const QString dir = root.filePath(QStringLiteral("service"));
+        // Every entry whose mode is not 0700 for a folder or 0600 for a file, with its mode.
+        auto exposed = [&dir] {
+            QStringList out;
+            QStringList paths{dir};
+            for (QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();)
+                paths << it.next();
+            for (const QString &path : paths) {
+                struct stat st {};
+                if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+                    continue;
+                if ((st.st_mode & 0777) != (S_ISDIR(st.st_mode) ? 0700u : 0600u))
+                    out << QStringLiteral("%1 %2").arg(QDir(dir).relativeFilePath(path)).arg(st.st_mode & 0777, 0, 8);
+            }
+            return out;
+        };
+        auto writeSome = [this](const QString &base, const char *email) {
+            Answer reg = request("POST", base + QStringLiteral("/api/v1/auth/register"),
+                                 json::object{{"name", "P"}, {"email", email}, {"password", "perm-pass1"}, {"password_confirmation", "perm-pass1"}});
+            Answer poster = request("GET", base + QStringLiteral("/media/posters/movie-1.jpg"));
+            return reg.status == 201 && poster.status == 200;
+        };
+
+        QProcess service;
+        service.setChildProcessModifier([] { ::umask(022); });
+        QString base = startAnother(service, {QStringLiteral("--data-dir"), dir, QStringLiteral("--no-media")});
+        QVERIFY(!base.isEmpty());
+        QVERIFY(writeSome(base, "perm-one@example.com"));
+        for (const char *name : {"state.db", "state.db-wal", "state.db-shm", "push-secret", "media-secret",
+                                 "codes/perm-one@example.com.txt", "images/42/posters-movie-1.jpg"})
+            QVERIFY2(QFile::exists(dir + u'/' + QLatin1String(name)), name);
+        QCOMPARE(exposed(), QStringList{});
+        stopAnother(service);
+
+        // As an older build left it: everything readable by others.
+        for (QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0755 : 0644);
+        }
+        ::chmod(QFile::encodeName(dir).constData(), 0755);
+        QVERIFY(exposed().size() > 5);
+        base = startAnother(service, {QStringLiteral("--data-dir"), dir, QStringLiteral("--no-media")});
+        QVERIFY(!base.isEmpty());
+        QVERIFY(writeSome(base, "perm-two@example.com"));
+        QCOMPARE(exposed(), QStringList{});
+        stopAnother(service);
     }
 
     // Runs last: restarts the service on the same data with an account blocked from the command line.
