@@ -218,7 +218,7 @@ private slots:
         attach(state);
         state.setFetch([](MediaItem s) -> QCoro::Task<MediaItem> { co_return s; },
                        [](MediaItem) -> QCoro::Task<QList<MediaItem>> { co_return {}; });
-        static const QRegularExpression address(QStringLiteral(R"("video_url":"[^"]*",)"));
+        static const QRegularExpression address(QStringLiteral("\"video_url\":\"[^\"]*\","));
         state.open(series ? item(QString::fromUtf8(kSeries).remove(address).toUtf8()) : item(movie(free)));
         trailer ? state.playTrailer() : state.playMain();
         QTRY_COMPARE(m_players.size() + m_subscriptionPages, 1);
