@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QUrlQuery>
@@ -192,6 +193,64 @@ private:
         service.terminate();
         if (!service.waitForFinished(10000))
             service.kill();
+    }
+
+    // A connection of the test's own from a chosen loopback address (all of 127.0.0.0/8 reaches the service, and
+    // the service bounds some things per client address), with the request written on it.
+    std::unique_ptr<QTcpSocket> connectFrom(const QString &from, const QByteArray &request)
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        if (!socket->bind(QHostAddress(from)))
+            return {};
+        socket->connectToHost(QHostAddress::LocalHost, quint16(QUrl(m_base).port()));
+        if (!socket->waitForConnected(10000))
+            return {};
+        socket->write(request);
+        return socket;
+    }
+
+    // What came back on such a connection within ten seconds: everything that came, once its head is complete or
+    // the service closed the connection; status 0 when no head came.
+    static Answer readAnswer(QTcpSocket &socket)
+    {
+        QByteArray in;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            in += socket.readAll();
+            if (in.contains("\r\n\r\n") || socket.state() != QAbstractSocket::ConnectedState)
+                break;
+            socket.waitForReadyRead(100);
+        }
+        in += socket.readAll();
+        Answer a;
+        const qsizetype end = in.indexOf("\r\n\r\n");
+        if (end < 0)
+            return a;
+        const QList<QByteArray> lines = in.left(end).split('\n');
+        a.status = lines.first().split(' ').value(1).toInt();
+        for (const QByteArray &line : lines.mid(1))
+            if (const qsizetype colon = line.indexOf(':'); colon > 0)
+                a.headers[line.left(colon).trimmed().toLower()] = line.mid(colon + 1).trimmed();
+        a.body = in.mid(end + 4);
+        if (a.headers.value("content-type").startsWith("application/json")) {
+            boost::system::error_code ec;
+            a.json = json::parse(std::string_view(a.body.constData(), size_t(a.body.size())), ec);
+        }
+        return a;
+    }
+
+    // One API request from a chosen loopback address, on a connection that closes after it.
+    Answer requestFrom(const QString &from, const QByteArray &method, const QByteArray &path, const json::object &body)
+    {
+        const QByteArray payload = QByteArray::fromStdString(json::serialize(body));
+        auto socket = connectFrom(from, method + " /api/v1" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                            "Accept-Language: fa\r\nContent-Type: application/json\r\nContent-Length: "
+                                            + QByteArray::number(payload.size()) + "\r\n\r\n" + payload);
+        if (!socket)
+            return {};
+        socket->waitForDisconnected(10000);
+        return readAnswer(*socket);
     }
 
     // A demo account's session, signed in once for the run.
@@ -1652,6 +1711,60 @@ private Q_SLOTS:
                          account(QStringLiteral("other"))).status, 404);
         QCOMPARE(senders(thread(id)).size(), 4);
         m_ticketId = id;
+    }
+
+    // A crowd of push listeners cannot take every worker: one address gets a bounded share, all of them a bounded
+    // total, the rest are told to come back later, and the API keeps answering while they listen. A listener that
+    // leaves gives its place back.
+    void pushListenersAreBounded()
+    {
+        constexpr int kPerAddress = 16, kTotal = 64, kCrowd = 300; // the service's bounds, and the crowd of the report
+        const QByteArray listen = "GET /api/v1/push/topics/all/events HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n";
+        std::vector<std::unique_ptr<QTcpSocket>> listening;
+        QMap<int, int> statuses;
+        // Opens one listener; a refused one must say when to come back.
+        auto open = [&](const QString &from) {
+            auto socket = connectFrom(from, listen);
+            const Answer a = socket ? readAnswer(*socket) : Answer{};
+            if (a.status == 200)
+                listening.push_back(std::move(socket));
+            else if (a.headers.value("retry-after").toInt() <= 0)
+                return -a.status;
+            return a.status;
+        };
+
+        for (int i = 0; i < kPerAddress + 4; ++i)
+            ++statuses[open(QStringLiteral("127.0.0.2"))];
+        QCOMPARE(statuses, (QMap<int, int>{{200, kPerAddress}, {429, 4}}));
+        statuses.clear();
+        for (int i = kPerAddress + 4; i < kCrowd; ++i)
+            ++statuses[open(QStringLiteral("127.0.0.%1").arg(3 + i % 20))];
+        QCOMPARE(statuses, (QMap<int, int>{{200, kTotal - kPerAddress}, {503, kCrowd - kPerAddress - 4 - (kTotal - kPerAddress)}}));
+
+        // The API answers meanwhile (a generous deadline, not a measure of speed).
+        QNetworkRequest genres(QUrl(m_base + QStringLiteral("/api/v1/genres")));
+        genres.setTransferTimeout(30000);
+        QNetworkReply *reply = m_net.get(genres);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(35000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        reply->deleteLater();
+        // Every listener is still served.
+        QCOMPARE(int(listening.size()), kTotal);
+        for (const auto &socket : listening)
+            QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+
+        QCOMPARE(open(QStringLiteral("127.0.0.30")), 503);
+        listening.front()->abort();
+        listening.erase(listening.begin());
+        // Within a generous deadline: the service looks for listeners that left every second.
+        int status = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while ((status = open(QStringLiteral("127.0.0.30"))) != 200 && waited.elapsed() < 10000)
+            QTest::qWait(100);
+        QCOMPARE(status, 200);
+        listening.clear();
     }
 
     // Nothing the service keeps is open to other local users: its folder, the database and what SQLite adds beside

@@ -1,6 +1,7 @@
 // The demo service's parts without a server: secrets, request parsers, the live channels' window and the artwork's
 // layout.
 #include "images.h"
+#include "listener_slots.h"
 #include "live_loop.h"
 #include "media_links.h"
 #include "request_parse.h"
@@ -190,6 +191,41 @@ private Q_SLOTS:
         };
         for (const auto &c : cases)
             QVERIFY2(c.by.allows(c.item, c.expires, c.signature, c.at) == c.allowed, c.name);
+    }
+
+    // Event streams are bounded per address and in all; a place comes back when the last copy of it goes.
+    void listenerSlots()
+    {
+        using Refusal = ListenerSlots::Refusal;
+        ListenerSlots slots(2, 3);
+        Refusal why = Refusal::none;
+        ListenerSlots::Place a1 = slots.take("127.0.0.2", &why);
+        ListenerSlots::Place a2 = slots.take("127.0.0.2", &why);
+        QVERIFY(a1 && a2 && why == Refusal::none);
+        QVERIFY(!slots.take("127.0.0.2", &why));
+        QCOMPARE(why, Refusal::address);
+        ListenerSlots::Place b = slots.take("127.0.0.3", &why);
+        QVERIFY(b);
+        QVERIFY(!slots.take("127.0.0.4", &why));
+        QCOMPARE(why, Refusal::full);
+        QVERIFY(!slots.take("127.0.0.2", &why));
+        QCOMPARE(why, Refusal::address);
+
+        ListenerSlots::Place copy = a1;
+        a1.reset();
+        QVERIFY(!slots.take("127.0.0.4", &why));
+        copy.reset();
+        ListenerSlots::Place c = slots.take("127.0.0.4", &why);
+        QVERIFY(c);
+        QCOMPARE(slots.held(), 3);
+        a2.reset();
+        b.reset();
+        c.reset();
+        QCOMPARE(slots.held(), 0);
+        // Refusals took nothing: the first address has its whole share again.
+        a1 = slots.take("127.0.0.2", &why);
+        a2 = slots.take("127.0.0.2", &why);
+        QVERIFY(a1 && a2);
     }
 
     void durations()
