@@ -78,6 +78,12 @@ bool passwordMatches(const QString &password, const QString &stored, const QStri
     return diff == 0;
 }
 
+void spendPasswordCheck(const QString &password)
+{
+    static const QByteArray salt(16, '\0');
+    pbkdf2(password, salt, kKdfIterations);
+}
+
 bool needsRehash(const QString &stored)
 {
     return iterationsOf(stored.split(u'$')) < kKdfIterations;

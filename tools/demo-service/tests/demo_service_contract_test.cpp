@@ -33,6 +33,7 @@
 #include <sys/stat.h>
 
 #include <clocale>
+#include <limits>
 #include <cmath>
 
 namespace json = boost::json;
@@ -864,6 +865,64 @@ private Q_SLOTS:
         QCOMPARE(limited.status, 429);
         QVERIFY(limited.headers.value("retry-after").toInt() > 0);
         QVERIFY(limited.obj().at("message").is_string());
+    }
+
+    // Sign-in guesses are limited per address and per client, and an unknown address is answered as a known one:
+    // the same text, after the same hashing. Forgot-password does not tell them apart either. Each part comes from
+    // loopback addresses of its own, so the rest of the run signs in undisturbed.
+    void signInGuessesAreLimited()
+    {
+        constexpr int kPerAddress = 5, kPerClient = 20; // the service's bounds
+        auto login = [this](const char *from, const QString &email, const char *password) {
+            return requestFrom(QString::fromLatin1(from), "POST", "/auth/login",
+                               json::object{{"email", email.toStdString()}, {"password", password}});
+        };
+        const QString email = QStringLiteral("guarded@example.com");
+        QVERIFY(!registerAndVerify(email, QStringLiteral("guarded-pass1")).isEmpty());
+
+        // One address: after its failures even the right password waits, from any client.
+        for (int i = 0; i < kPerAddress; ++i)
+            QCOMPARE(login("127.0.0.50", email, "wrong-pass").status, 422);
+        for (const char *from : {"127.0.0.50", "127.0.0.51"}) {
+            const Answer limited = login(from, email, "guarded-pass1");
+            QCOMPARE(limited.status, 429);
+            QVERIFY(limited.headers.value("retry-after").toInt() > 0);
+            QVERIFY(!str(limited.obj().at("message")).isEmpty());
+        }
+        // One client trying many addresses: stopped, the right password included; other clients are not.
+        for (int i = 0; i < kPerClient; ++i)
+            QCOMPARE(login("127.0.0.52", QStringLiteral("nobody-%1@example.com").arg(i), "wrong-pass").status, 422);
+        QCOMPARE(login("127.0.0.52", QStringLiteral("demo@lumora.local"), "demo12345").status, 429);
+        QCOMPARE(login("127.0.0.53", QStringLiteral("demo@lumora.local"), "demo12345").status, 200);
+
+        // An unknown address gets a known one's answer to a wrong password, after as much work: the least time of a
+        // few tries each, so that a busy machine can only slow both (without the hashing it is a hundredth).
+        auto fastest = [&](const char *from, const QString &address, Answer *answer) {
+            qint64 least = std::numeric_limits<qint64>::max();
+            for (int i = 0; i < 3; ++i) {
+                QElapsedTimer clock;
+                clock.start();
+                *answer = login(from, address, "wrong-pass");
+                least = std::min(least, clock.elapsed());
+            }
+            return least;
+        };
+        Answer known, unknown;
+        const qint64 knownMs = fastest("127.0.0.54", QStringLiteral("demo@lumora.local"), &known);
+        const qint64 unknownMs = fastest("127.0.0.55", QStringLiteral("nobody@example.com"), &unknown);
+        QCOMPARE(known.status, 422);
+        QCOMPARE(unknown.status, known.status);
+        QCOMPARE(unknown.body, known.body);
+        QVERIFY2(unknownMs * 3 >= knownMs, qPrintable(QStringLiteral("unknown %1 ms, known %2 ms").arg(unknownMs).arg(knownMs)));
+
+        // Forgot-password: the same answer for an address without an account, which is sent nothing.
+        Answer forgotKnown = request("POST", "/auth/forgot-password", json::object{{"email", email.toStdString()}});
+        Answer forgotUnknown = request("POST", "/auth/forgot-password", json::object{{"email", "nobody-else@example.com"}});
+        QCOMPARE(forgotKnown.status, 200);
+        QCOMPARE(forgotUnknown.status, forgotKnown.status);
+        QCOMPARE(forgotUnknown.body, forgotKnown.body);
+        QVERIFY(!readCode(email).isEmpty());
+        QVERIFY(readCode(QStringLiteral("nobody-else@example.com")).isEmpty());
     }
 
     // A paid film through the signed address a subscriber is given.
