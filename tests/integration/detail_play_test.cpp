@@ -12,6 +12,7 @@
 #include "fake_service.h"
 #include "request_json.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -193,12 +194,15 @@ private slots:
         QTest::addColumn<int>("account");   // 0 visitor, 1 signed in, 2 subscribed
         QTest::addColumn<bool>("trailer");
         QTest::addColumn<bool>("plays");
-        QTest::newRow("free, visitor") << true << 0 << false << true;
-        QTest::newRow("paid, visitor") << false << 0 << false << false;
-        QTest::newRow("paid, not subscribed") << false << 1 << false << false;
-        QTest::newRow("paid, subscribed") << false << 2 << false << true;
-        QTest::newRow("paid trailer, visitor") << false << 0 << true << false;
-        QTest::newRow("free trailer, visitor") << true << 0 << true << true;
+        QTest::addColumn<bool>("series"); // the paid series as someone without a plan is given it: no addresses
+        QTest::newRow("free, visitor") << true << 0 << false << true << false;
+        QTest::newRow("paid, visitor") << false << 0 << false << false << false;
+        QTest::newRow("paid, not subscribed") << false << 1 << false << false << false;
+        QTest::newRow("paid, subscribed") << false << 2 << false << true << false;
+        QTest::newRow("paid trailer, visitor") << false << 0 << true << false << false;
+        QTest::newRow("free trailer, visitor") << true << 0 << true << true << false;
+        QTest::newRow("paid series without addresses, visitor") << false << 0 << false << false << true;
+        QTest::newRow("paid series without addresses, not subscribed") << false << 1 << false << false << true;
     }
     void gate()
     {
@@ -206,6 +210,7 @@ private slots:
         QFETCH(int, account);
         QFETCH(bool, trailer);
         QFETCH(bool, plays);
+        QFETCH(bool, series);
         if (account > 0)
             signIn(account == 2);
         m_service->on("GET", api("/me/progress"), FakeResponse::json("{}"));
@@ -213,7 +218,8 @@ private slots:
         attach(state);
         state.setFetch([](MediaItem s) -> QCoro::Task<MediaItem> { co_return s; },
                        [](MediaItem) -> QCoro::Task<QList<MediaItem>> { co_return {}; });
-        state.open(item(movie(free)));
+        static const QRegularExpression address(QStringLiteral("\"video_url\":\"[^\"]*\","));
+        state.open(series ? item(QString::fromUtf8(kSeries).remove(address).toUtf8()) : item(movie(free)));
         trailer ? state.playTrailer() : state.playMain();
         QTRY_COMPARE(m_players.size() + m_subscriptionPages, 1);
         QCOMPARE(m_players.size(), plays ? 1 : 0);

@@ -26,6 +26,12 @@ constexpr int kMinPassword = 8;
 // so a six-digit code cannot be guessed by trying them all.
 constexpr int kWrongCodesPerWindow = 5;
 constexpr std::int64_t kWrongCodeWindow = 15 * 60;
+// Failed sign-ins an address may have, and one client may make, in a window; past either, sign-in answers 429
+// (the right password included) until the window moves on. A client gets more: one machine may hold several
+// people's accounts, and a mistyped password is not an attack.
+constexpr int kFailedSignInsPerAddress = 5;
+constexpr int kFailedSignInsPerClient = 20;
+constexpr std::int64_t kFailedSignInWindow = 15 * 60;
 
 std::int64_t now() { return QDateTime::currentSecsSinceEpoch(); }
 
@@ -186,6 +192,18 @@ std::optional<std::int64_t> Accounts::optionalUser(const httplib::Request &req)
     return s.integer(0);
 }
 
+bool Accounts::subscribed(const httplib::Request &req)
+{
+    const std::string header = req.get_header_value("Authorization");
+    const auto token = parse::bearerToken(header);
+    if (!token)
+        return false;
+    Statement s("SELECT 1 FROM tokens JOIN users ON users.id = tokens.user_id WHERE tokens.token_hash = ? "
+                "AND tokens.created_at > ? AND users.blocked = 0 AND users.subscription_ends_at > ?");
+    s.bind(1, tokenDigest(digestOf(*token))).bind(2, now() - g_tokenLifetime).bind(3, now());
+    return s.step();
+}
+
 bool Accounts::setBlocked(const QString &email, bool blocked)
 {
     Statement s("UPDATE users SET blocked = ? WHERE email = ?");
@@ -224,7 +242,8 @@ void Accounts::registerRoutes(httplib::Server &server, const std::string &p)
     using httplib::Response;
 
     // Rate-limited: false (and a 429 answer when res is given) when the address had too many codes lately.
-    auto sendCode = [this](const Request &req, Response *res, const QString &email, const char *purpose) {
+    // deliver false: counted against the limit like a code, but nothing is made or sent.
+    auto sendCode = [this](const Request &req, Response *res, const QString &email, const char *purpose, bool deliver = true) {
         Transaction tx;
         Statement count("SELECT COUNT(*) FROM code_sends WHERE email = ? AND sent_at > ?");
         count.bind(1, email).bind(2, now() - kSendWindow);
@@ -237,6 +256,12 @@ void Accounts::registerRoutes(httplib::Server &server, const std::string &p)
             }
             return false;
         }
+        Statement("INSERT INTO code_sends (email, sent_at) VALUES (?, ?)").bind(1, email).bind(2, now()).run();
+        Statement("DELETE FROM code_sends WHERE sent_at < ?").bind(1, now() - 3600).run();
+        if (!deliver) {
+            tx.commit();
+            return true;
+        }
         const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QChar(u'0'));
         Statement("INSERT OR REPLACE INTO codes (email, purpose, code, created_at) VALUES (?, ?, ?, ?)")
             .bind(1, email)
@@ -244,8 +269,6 @@ void Accounts::registerRoutes(httplib::Server &server, const std::string &p)
             .bind(3, code)
             .bind(4, now())
             .run();
-        Statement("INSERT INTO code_sends (email, sent_at) VALUES (?, ?)").bind(1, email).bind(2, now()).run();
-        Statement("DELETE FROM code_sends WHERE sent_at < ?").bind(1, now() - 3600).run();
         tx.commit();
 
         // The "mail": the log and a file per address.
@@ -383,11 +406,44 @@ void Accounts::registerRoutes(httplib::Server &server, const std::string &p)
             errors.add("password", pick(req, T("رمز عبور الزامی است.", "The password field is required.")));
         if (!errors.empty())
             return errors.send(res);
+        // Each try is written down before the password is checked and taken back when it was right, so tries made
+        // at the same moment are counted too.
+        {
+            Transaction tx;
+            std::int64_t wait = 0;
+            const std::pair<const char *, std::pair<QString, int>> bounds[] = {
+                {"SELECT COUNT(*), MIN(tried_at) FROM sign_in_tries WHERE email = ? AND tried_at > ?", {email, kFailedSignInsPerAddress}},
+                {"SELECT COUNT(*), MIN(tried_at) FROM sign_in_tries WHERE client = ? AND tried_at > ?",
+                 {QString::fromStdString(req.remote_addr), kFailedSignInsPerClient}}};
+            for (const auto &[sql, bound] : bounds) {
+                Statement count(sql);
+                count.bind(1, bound.first).bind(2, now() - kFailedSignInWindow);
+                count.step();
+                if (count.integer(0) >= bound.second)
+                    wait = std::max(wait, count.integer(1) + kFailedSignInWindow - now());
+            }
+            if (wait > 0) {
+                res.set_header("Retry-After", std::to_string(wait));
+                return sendMessage(res, 429, pick(req, T("تلاش‌های ناموفق ورود زیاد است. کمی بعد دوباره تلاش کنید.",
+                                                         "Too many failed sign-in attempts. Please wait a while and try again.")));
+            }
+            Statement("DELETE FROM sign_in_tries WHERE tried_at <= ?").bind(1, now() - kFailedSignInWindow).run();
+            Statement("INSERT INTO sign_in_tries (email, client, tried_at) VALUES (?, ?, ?)")
+                .bind(1, email)
+                .bind(2, QString::fromStdString(req.remote_addr))
+                .bind(3, now())
+                .run();
+            tx.commit();
+        }
         const auto user = userByEmail(email);
-        if (!user || !passwordMatches(password, user->hash, user->salt)) {
+        // An unknown address costs the same hashing, so the time of the answer does not tell it from a known one.
+        const bool matches = user ? passwordMatches(password, user->hash, user->salt) : (spendPasswordCheck(password), false);
+        if (!matches) {
             errors.add("email", pick(req, T("ایمیل یا رمز عبور نادرست است.", "These credentials do not match our records.")));
             return errors.send(res);
         }
+        // A right password ends the address's failures (this try's too); the client's tries at other addresses stay.
+        Statement("DELETE FROM sign_in_tries WHERE email = ?").bind(1, email).run();
         if (user->blocked) {
             return sendJson(res, 403, json::object{{"message", js(pick(req, T("حساب شما مسدود شده است.", "Your account has been blocked.")))},
                                                    {"code", "account_blocked"}});
@@ -411,14 +467,17 @@ void Accounts::registerRoutes(httplib::Server &server, const std::string &p)
         sendJson(res, 200, json::object{{"token", js(token)}, {"user", userJson(*user)}});
     });
 
+    // The same answer whether or not the address has an account, so that it cannot be used to find accounts out;
+    // only an account's address is sent a code, and the sending limit counts every address alike.
     server.Post(p + "/auth/forgot-password", [=](const Request &req, Response &res) {
         const QString email = normalEmail(bodyObject(req));
         Validation errors;
-        requireAccount(req, email, errors);
+        requireEmail(req, email, errors);
         if (!errors.empty())
             return errors.send(res);
-        if (sendCode(req, &res, email, "reset"))
-            sendMessage(res, 200, pick(req, T("کد بازیابی به ایمیل شما فرستاده شد.", "A password reset code has been sent to your email.")));
+        if (sendCode(req, &res, email, "reset", userByEmail(email).has_value()))
+            sendMessage(res, 200, pick(req, T("اگر حسابی با این ایمیل باشد، کد بازیابی به آن فرستاده شد.",
+                                              "If an account uses this email, a password reset code has been sent to it.")));
     });
 
     server.Post(p + "/auth/reset-password", [=](const Request &req, Response &res) {

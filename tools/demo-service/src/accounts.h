@@ -31,6 +31,8 @@ public:
     static std::optional<std::int64_t> authenticate(const httplib::Request &req, httplib::Response &res);
     // The user behind the request's token, if any and not blocked; answers nothing.
     static std::optional<std::int64_t> optionalUser(const httplib::Request &req);
+    // True when that user's subscription is running.
+    static bool subscribed(const httplib::Request &req);
 
 private:
     QString m_codes;

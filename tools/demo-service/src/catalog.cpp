@@ -1,6 +1,7 @@
 #include "catalog.h"
 
 #include "http_util.h"
+#include "media_links.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -333,6 +334,16 @@ json::array Catalog::subtitles(const View &v, const QString &owner) const
     return list;
 }
 
+std::optional<QString> Catalog::videoUrl(const View &v, const QString &item, bool free) const
+{
+    const QString url = v.base + QStringLiteral("/media/video/") + item + QStringLiteral(".mp4");
+    if (free)
+        return url;
+    if (!v.paidMedia)
+        return std::nullopt;
+    return v.paidMedia->sign(url, item.toStdString(), QDateTime::currentSecsSinceEpoch());
+}
+
 json::object Catalog::summary(const View &v, const TitleRec &t) const
 {
     const QString type = t.series ? QStringLiteral("series") : QStringLiteral("movie");
@@ -349,7 +360,8 @@ json::object Catalog::summary(const View &v, const TitleRec &t) const
     if (t.hasTrailer)
         o["trailer_url"] = js(v.base + QStringLiteral("/media/video/trailer-%1.mp4").arg(t.clip + 1));
     if (!t.series) {
-        o["video_url"] = js(v.base + QStringLiteral("/media/video/movie-%1.mp4").arg(t.clip + 1));
+        if (const auto url = videoUrl(v, QStringLiteral("movie-%1").arg(t.id), t.isFree))
+            o["video_url"] = js(*url);
         o["duration"] = t.duration;
     } else {
         o["seasons_count"] = t.seasons;
@@ -395,9 +407,10 @@ json::object Catalog::full(const View &v, const TitleRec &t) const
                             {"title", js(e.title.in(v.persian))},
                             {"overview", js(e.overview.in(v.persian))},
                             {"still_url", js(v.base + QStringLiteral("/media/stills/%1.jpg").arg(e.id))},
-                            {"video_url", js(v.base + QStringLiteral("/media/video/episode-%1.mp4").arg(e.clip + 1))},
                             {"duration", e.duration},
                             {"download_enabled", e.downloadEnabled}};
+            if (const auto url = videoUrl(v, QStringLiteral("episode-%1").arg(e.id), t.isFree))
+                eo["video_url"] = js(*url);
             if (e.introEnd)
                 eo["intro_end"] = *e.introEnd;
             eo["subtitles"] = subtitles(v, QStringLiteral("episode-%1").arg(e.id));

@@ -88,10 +88,14 @@ struct ChannelRec {
     int hue;
 };
 
-// Which language the texts are answered in and where the media routes live.
+class MediaLinks;
+
+// Which language the texts are answered in, where the media routes live, and whether the reader may play paid
+// titles: their media addresses are signed for a subscriber and left out for everyone else.
 struct View {
     bool persian;
     QString base; // e.g. "http://127.0.0.1:8765"
+    const MediaLinks *paidMedia = nullptr;
 };
 
 struct ListQuery {
@@ -147,6 +151,8 @@ private:
     boost::json::object genreJson(const View &v, const GenreRec &g) const;
     boost::json::object categoryJson(const View &v, const CategoryRec &c) const;
     boost::json::array subtitles(const View &v, const QString &owner) const;
+    // The address of a video ("movie-12"): open when free, signed for a subscriber, nothing for anyone else.
+    std::optional<QString> videoUrl(const View &v, const QString &item, bool free) const;
     boost::json::array items(const View &v, const QList<int> &indices) const;
     QList<int> sorted(QList<int> indices, const std::optional<QString> &sort) const;
 

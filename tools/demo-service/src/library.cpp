@@ -167,7 +167,15 @@ std::optional<Target> targetFromQuery(const httplib::Request &req, const Catalog
 }
 
 
-Library::Library(const Catalog &catalog, QString base) : m_catalog(catalog), m_base(std::move(base)) {}
+Library::Library(const Catalog &catalog, QString base, const MediaLinks &paidMedia)
+    : m_catalog(catalog), m_base(std::move(base)), m_paidMedia(paidMedia)
+{
+}
+
+View Library::view(const httplib::Request &req) const
+{
+    return View{wantsPersian(req), m_base, Accounts::subscribed(req) ? &m_paidMedia : nullptr};
+}
 
 void Library::addProgress(const httplib::Request &req, json::value &answer) const
 {
@@ -186,21 +194,21 @@ void Library::addProgress(std::int64_t userId, json::value &answer) const
 
 json::array Library::titleList(const httplib::Request &req, std::int64_t userId, const char *list) const
 {
-    const View view{wantsPersian(req), m_base};
+    const View v = view(req);
     Statement s("SELECT media_type, media_id FROM library_items WHERE user_id = ? AND list = ? ORDER BY rowid DESC");
     s.bind(1, userId).bind(2, QString::fromLatin1(list));
     json::array out;
     while (s.step()) {
         // Titles that left the catalogue (another seed) are skipped, not answered half-empty.
         if (const TitleRec *t = m_catalog.titleById(s.text(0) == u"series", int(s.integer(1))))
-            out.push_back(m_catalog.summary(view, *t));
+            out.push_back(m_catalog.summary(v, *t));
     }
     return out;
 }
 
 json::array Library::continueWatching(const httplib::Request &req, std::int64_t userId) const
 {
-    const View view{wantsPersian(req), m_base};
+    const View v = view(req);
     const QList<ProgressRow> rows = progressRows(userId);
     QHash<QString, ProgressRow> latest = latestPerTitle(rows);
     json::array out;
@@ -221,7 +229,7 @@ json::array Library::continueWatching(const httplib::Request &req, std::int64_t 
         }
         if (done)
             continue;
-        json::object item = m_catalog.summary(view, *t);
+        json::object item = m_catalog.summary(v, *t);
         item["progress"] = progressJson(r);
         out.push_back(std::move(item));
         if (int(out.size()) == kContinueLimit)

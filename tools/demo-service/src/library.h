@@ -29,7 +29,10 @@ std::optional<Target> targetFromQuery(const httplib::Request &req, const Catalog
 class Library
 {
 public:
-    Library(const Catalog &catalog, QString base);
+    Library(const Catalog &catalog, QString base, const MediaLinks &paidMedia);
+
+    // How titles are answered to this request: its language, and signed paid media for a subscriber.
+    View view(const httplib::Request &req) const;
 
     void registerRoutes(httplib::Server &server, const std::string &prefix) const;
 
@@ -44,6 +47,7 @@ private:
 
     const Catalog &m_catalog;
     QString m_base;
+    const MediaLinks &m_paidMedia;
 };
 
 } // namespace demo

@@ -7,15 +7,18 @@
 #include "images.h"
 #include "library.h"
 #include "media.h"
+#include "media_links.h"
 #include "notifications.h"
 #include "payments.h"
 #include "push.h"
 #include "request_parse.h"
+#include "secrets.h"
 #include "tickets.h"
 #include "social.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -24,6 +27,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <csignal>
@@ -58,12 +62,12 @@ void serveImage(Images &images, const ImageSpec &wanted, const httplib::Request 
 }
 
 void registerCatalogue(httplib::Server &server, const Catalog &catalog, const Library &library, const Social &social,
-                       Images &images, const QString &base)
+                       Images &images)
 {
     using httplib::Request;
     using httplib::Response;
     const std::string p = kApi;
-    auto view = [base](const Request &req) { return View{wantsPersian(req), base}; };
+    auto view = [&library](const Request &req) { return library.view(req); };
     // Answers that hold titles: a signed-in reader sees its progress on each.
     auto sendTitles = [&library](const Request &req, Response &res, json::value answer) {
         library.addProgress(req, answer);
@@ -255,8 +259,28 @@ void widenListenQueue(int port)
     }
 }
 
+// Tightens a data folder left by an older build: every folder in it its owner's only, every file readable and
+// writable by its owner only. Links are left alone.
+void restrictToOwner(const QString &dataDir)
+{
+    ::chmod(QFile::encodeName(dataDir).constData(), 0700);
+    QDirIterator it(dataDir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QByteArray path = QFile::encodeName(it.next());
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || S_ISLNK(st.st_mode))
+            continue;
+        ::chmod(path.constData(), S_ISDIR(st.st_mode) ? 0700 : (st.st_mode & 0600));
+    }
+}
+
 int main(int argc, char **argv)
 {
+    // Accounts, codes, sessions and the service's keys live in the data folder: nothing the service creates is for
+    // other local users, including what SQLite adds beside the database later (-wal, -shm, -journal) and the codes
+    // written as mail.
+    ::umask(077);
     // Fonts and painting need a GUI application, never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -337,6 +361,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot create %s\n", qPrintable(dataDir));
         return 1;
     }
+    restrictToOwner(dataDir);
 
     Accounts accounts(dataDir + QStringLiteral("/codes"));
     quint64 seed = 42;
@@ -415,7 +440,14 @@ int main(int argc, char **argv)
     widenListenQueue(boundPort);
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(boundPort);
 
-    const Library library(catalog, base);
+    std::unique_ptr<MediaLinks> paidMedia;
+    try {
+        paidMedia = std::make_unique<MediaLinks>(ownerOnlySecret(dataDir + QStringLiteral("/media-secret")));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "media: %s\n", e.what());
+        return 1;
+    }
+    const Library library(catalog, base, *paidMedia);
     const Notifications notifications(catalog);
     const Social social(catalog);
     const Payments payments(base);
@@ -428,7 +460,7 @@ int main(int argc, char **argv)
         return 1;
     }
     accounts.registerRoutes(server, kApi);
-    registerCatalogue(server, catalog, library, social, images, base);
+    registerCatalogue(server, catalog, library, social, images);
     social.registerRoutes(server, kApi);
     payments.registerRoutes(server, kApi);
     tickets.registerRoutes(server, kApi);
@@ -436,7 +468,7 @@ int main(int argc, char **argv)
     notifications.registerRoutes(server, kApi);
     push->registerRoutes(server, kApi);
     registerAppVersion(server, release, base);
-    media.registerRoutes(server);
+    media.registerRoutes(server, catalog, *paidMedia);
     // Everything under /me needs a session; unknown paths there are 404 only for a valid one.
     auto meGuard = [](const httplib::Request &req, httplib::Response &res) {
         if (Accounts::authenticate(req, res))

@@ -1,9 +1,12 @@
 #include "media.h"
 
+#include "catalog.h"
 #include "http_util.h"
 #include "live_loop.h"
+#include "media_links.h"
 #include "request_parse.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -246,21 +249,66 @@ std::optional<QString> Media::fileFor(const std::string &kind, int n) const
     return path;
 }
 
-void Media::registerRoutes(httplib::Server &server)
+std::optional<Media::Source> Media::sourceFor(const Catalog &catalog, const std::string &kind, int n) const
+{
+    std::optional<QString> path;
+    bool paid = false;
+    if (kind == "movie") {
+        const TitleRec *t = catalog.titleById(false, n);
+        if (!t)
+            return std::nullopt;
+        path = fileFor(kind, t->clip + 1);
+        paid = !t->isFree;
+    } else if (kind == "episode") {
+        const EpisodeRec *e = catalog.episodeById(n);
+        if (!e)
+            return std::nullopt;
+        path = fileFor(kind, e->clip + 1);
+        paid = !catalog.titles()[e->series].isFree;
+    } else {
+        path = fileFor(kind, n);
+    }
+    if (!path)
+        return std::nullopt;
+    return Source{*path, paid};
+}
+
+void Media::registerRoutes(httplib::Server &server, const Catalog &catalog, const MediaLinks &links)
 {
     using httplib::Request;
     using httplib::Response;
 
-    // Content-Length and byte ranges: the server slices what the provider reads.
-    server.Get(R"(/media/video/(movie|episode|trailer)-(\d{1,6})\.mp4)", [this](const Request &req, Response &res) {
+    // The file behind the request's "kind-N" name, or nothing with the answer (404, or 403 for paid media without a
+    // valid signature) already given.
+    auto lookUp = [this, &catalog, &links](const Request &req, Response &res) -> std::optional<Source> {
+        const std::string kind = req.matches[1].str();
         const int n = parse::canonicalId(req.matches[2].str()).value_or(0);
-        const auto path = fileFor(req.matches[1].str(), n);
-        if (!path)
-            return sendMessage(res, 404, QStringLiteral("Not found."));
-        auto file = std::make_shared<std::ifstream>(path->toStdString(), std::ios::binary);
-        const auto size = size_t(QFileInfo(*path).size());
+        const auto source = sourceFor(catalog, kind, n);
+        const bool allowed = source
+            && (!source->paid
+                || links.allows(kind + '-' + std::to_string(n), req.get_param_value("expires"),
+                                req.get_param_value("signature"), QDateTime::currentSecsSinceEpoch()));
+        if (allowed)
+            return source;
+        // A refusal is not cut to the ranges asked of the file.
+        ignoreRanges(req);
+        if (!source)
+            sendMessage(res, 404, QStringLiteral("Not found."));
+        else
+            sendMessage(res, 403, QStringLiteral("This address has expired or is not valid. Open the title again to play it."));
+        return std::nullopt;
+    };
+
+    // Content-Length and byte ranges: the server slices what the provider reads.
+    server.Get(R"(/media/video/(movie|episode|trailer)-(\d{1,6})\.mp4)", [lookUp](const Request &req, Response &res) {
+        const auto source = lookUp(req, res);
+        if (!source)
+            return;
+        auto file = std::make_shared<std::ifstream>(source->path.toStdString(), std::ios::binary);
+        const auto size = size_t(QFileInfo(source->path).size());
         res.set_header("Accept-Ranges", "bytes");
-        res.set_header("Cache-Control", "public, max-age=86400");
+        // A signed address is one person's: no shared cache keeps it.
+        res.set_header("Cache-Control", source->paid ? "private, max-age=3600" : "public, max-age=86400");
         if (!acceptRanges(req, res, size))
             return;
         res.set_content_provider(size, "video/mp4", [file](size_t offset, size_t length, httplib::DataSink &sink) {
@@ -276,13 +324,12 @@ void Media::registerRoutes(httplib::Server &server)
     });
 
     // The same files without a length, for download progress that cannot know the total.
-    server.Get(R"(/media/chunked/(movie|episode|trailer)-(\d{1,6})\.mp4)", [this](const Request &req, Response &res) {
-        const int n = parse::canonicalId(req.matches[2].str()).value_or(0);
-        const auto path = fileFor(req.matches[1].str(), n);
-        if (!path)
-            return sendMessage(res, 404, QStringLiteral("Not found."));
+    server.Get(R"(/media/chunked/(movie|episode|trailer)-(\d{1,6})\.mp4)", [lookUp](const Request &req, Response &res) {
+        const auto source = lookUp(req, res);
+        if (!source)
+            return;
         ignoreRanges(req);
-        auto file = std::make_shared<std::ifstream>(path->toStdString(), std::ios::binary);
+        auto file = std::make_shared<std::ifstream>(source->path.toStdString(), std::ios::binary);
         res.set_chunked_content_provider("video/mp4", [file](size_t, httplib::DataSink &sink) {
             char buffer[64 * 1024];
             file->read(buffer, sizeof buffer);

@@ -10,6 +10,9 @@
 
 namespace demo {
 
+class Catalog;
+class MediaLinks;
+
 class Media
 {
 public:
@@ -24,12 +27,20 @@ public:
     // Generates whatever is missing, printing progress; false when ffmpeg failed or is absent.
     bool prepare();
 
-    void registerRoutes(httplib::Server &server);
+    // Movies and episodes are named by their catalogue ids; those of titles that are not free play only through an
+    // address the links signed. Trailers stay open.
+    void registerRoutes(httplib::Server &server, const Catalog &catalog, const MediaLinks &links);
 
 private:
+    struct Source {
+        QString path;
+        bool paid = false;
+    };
+    // What "movie-12", "episode-40" or "trailer-3" plays.
+    std::optional<Source> sourceFor(const Catalog &catalog, const std::string &kind, int n) const;
     bool prepareClips();
     bool prepareLong();
-    // The file behind a "movie-N", "episode-N" or "trailer-N" name.
+    // The file of clip n (1-based; the long clip for episodes' first).
     std::optional<QString> fileFor(const std::string &kind, int n) const;
     QString clipName(int n) const;
     QString longName() const;

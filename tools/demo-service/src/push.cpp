@@ -5,10 +5,16 @@
 #include "secrets.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QSaveFile>
 
+#include <QDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/crypto.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <memory>
@@ -26,21 +32,44 @@ constexpr std::size_t kMaxDataKeys = 20;
 constexpr auto kPingEvery = std::chrono::seconds(15);
 // At most this many missed messages are replayed to a listener that comes back.
 constexpr int kReplayLimit = 200;
+// How soon a stream notices that its listener left and gives its place back.
+constexpr auto kWatchEvery = std::chrono::seconds(1);
+// What a refused listener is told to wait.
+constexpr int kRetryAfterSeconds = 30;
 
-std::string readSecret(const QString &path)
+// The connection's socket, found by its two ends: the HTTP library does not hand it to handlers. -1 when not found.
+int connectionSocket(const httplib::Request &req)
 {
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly)) {
-        const QByteArray text = existing.readAll().trimmed();
-        if (text.size() >= 32)
-            return text.toStdString();
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : fds) {
+        bool isNumber = false;
+        const int fd = name.toInt(&isNumber);
+        sockaddr_in local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (!isNumber || ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localSize) != 0
+            || ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0 || peer.sin_family != AF_INET)
+            continue;
+        char address[INET_ADDRSTRLEN] = {};
+        if (ntohs(local.sin_port) == req.local_port && ntohs(peer.sin_port) == req.remote_port
+            && ::inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address) && req.remote_addr == address)
+            return fd;
     }
-    const QByteArray secret = randomBytes(32).toHex();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-        || file.write(secret + '\n') < 0 || !file.commit())
-        throw std::runtime_error("cannot write the push secret");
-    return secret.toStdString();
+    return -1;
+}
+
+// True once the other end closed the connection (a listener sends nothing after its request).
+bool peerLeft(int fd)
+{
+    if (fd < 0)
+        return false;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    if (p.revents & (POLLHUP | POLLERR))
+        return true;
+    char byte;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 std::string streamName()
@@ -92,7 +121,7 @@ PushHub::PushHub(const QString &dataDir)
 {
     Database::exec("CREATE TABLE IF NOT EXISTS push_messages (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                    "payload TEXT NOT NULL, created_at INTEGER NOT NULL)");
-    m_secret = readSecret(dataDir + u'/' + QLatin1String(kSecretFile));
+    m_secret = ownerOnlySecret(dataDir + u'/' + QLatin1String(kSecretFile)).toStdString();
     m_stream = streamName();
     Statement last("SELECT COALESCE(MAX(id), 0) FROM push_messages");
     last.step();
@@ -175,6 +204,17 @@ void PushHub::registerRoutes(httplib::Server &server, const std::string &p)
         if (capture(req, 1) != QLatin1String("all"))
             return sendMessage(res, 404, QStringLiteral("No such topic."));
         ignoreRanges(req);
+        ListenerSlots::Refusal why = ListenerSlots::Refusal::none;
+        ListenerSlots::Place place = m_listeners.take(req.remote_addr, &why);
+        if (!place) {
+            // Closed with the answer, so that a refused listener does not hold a worker either.
+            res.set_header("Connection", "close");
+            res.set_header("Retry-After", std::to_string(kRetryAfterSeconds));
+            if (why == ListenerSlots::Refusal::address)
+                return sendMessage(res, 429, QStringLiteral("Too many open event streams from this address."));
+            return sendMessage(res, 503, QStringLiteral("No room for another event stream now."));
+        }
+        const int socket = connectionSocket(req);
         // "<stream>.<n>" from this stream resumes after n; anything else starts with the next message.
         auto cursor = std::make_shared<std::int64_t>(0);
         {
@@ -189,19 +229,30 @@ void PushHub::registerRoutes(httplib::Server &server, const std::string &p)
         }
         res.set_header("Cache-Control", "no-store");
         auto greeted = std::make_shared<bool>(false);
-        res.set_chunked_content_provider("text/event-stream", [this, cursor, greeted](std::size_t, httplib::DataSink &sink) {
+        // The place goes back when the answer does, however the stream ends.
+        res.set_chunked_content_provider("text/event-stream", [this, cursor, greeted, place, socket](std::size_t, httplib::DataSink &sink) {
             if (!*greeted) {
                 *greeted = true;
                 const std::string hello = "retry: 2000\n: connected\n\n";
                 return sink.write(hello.data(), hello.size());
             }
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait_for(lock, kPingEvery, [&] { return m_stopping || m_last > *cursor; });
-                if (m_stopping) {
-                    sink.done();
-                    return false;
+            // In short steps: a listener that left is noticed within one, not at the next ping's failed write.
+            const auto pingAt = std::chrono::steady_clock::now() + kPingEvery;
+            for (;;) {
+                {
+                    std::unique_lock lock(m_mutex);
+                    const bool news = m_wake.wait_for(lock, kWatchEvery, [&] { return m_stopping || m_last > *cursor; });
+                    if (m_stopping) {
+                        sink.done();
+                        return false;
+                    }
+                    if (news)
+                        break;
                 }
+                if (peerLeft(socket))
+                    return false;
+                if (std::chrono::steady_clock::now() >= pingAt)
+                    break;
             }
             std::string out;
             for (const Event &e : eventsAfter(*cursor)) {

@@ -2,6 +2,8 @@
 // server-sent events, and published only by whoever holds the secret in the data folder.
 #pragma once
 
+#include "listener_slots.h"
+
 #include <boost/json.hpp>
 #include <httplib.h>
 
@@ -20,6 +22,11 @@ class PushHub
 public:
     // The secret file's name inside the data folder; readable by its owner only.
     static constexpr const char *kSecretFile = "push-secret";
+    // Open streams, each of which holds one of the server's workers: per client address (one machine's programs)
+    // and in all, well under the server's 256 workers so that the API keeps answering. Extra listeners are answered
+    // 429 and 503.
+    static constexpr int kListenersPerAddress = 16;
+    static constexpr int kListeners = 64;
 
     // Reads or creates the secret and the stream's name; throws when the secret cannot be written.
     explicit PushHub(const QString &dataDir);
@@ -40,6 +47,7 @@ private:
     std::condition_variable m_wake;
     std::int64_t m_last = 0;
     bool m_stopping = false;
+    ListenerSlots m_listeners{kListenersPerAddress, kListeners};
 };
 
 } // namespace demo

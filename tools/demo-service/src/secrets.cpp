@@ -1,11 +1,15 @@
 #include "secrets.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QList>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QStringList>
 
 #include <openssl/evp.h>
+
+#include <stdexcept>
 
 namespace demo {
 
@@ -74,6 +78,12 @@ bool passwordMatches(const QString &password, const QString &stored, const QStri
     return diff == 0;
 }
 
+void spendPasswordCheck(const QString &password)
+{
+    static const QByteArray salt(16, '\0');
+    pbkdf2(password, salt, kKdfIterations);
+}
+
 bool needsRehash(const QString &stored)
 {
     return iterationsOf(stored.split(u'$')) < kKdfIterations;
@@ -82,6 +92,22 @@ bool needsRehash(const QString &stored)
 QString tokenDigest(const QByteArray &token)
 {
     return QString::fromLatin1(QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex());
+}
+
+QByteArray ownerOnlySecret(const QString &path)
+{
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly)) {
+        const QByteArray text = existing.readAll().trimmed();
+        if (text.size() >= 32)
+            return text;
+    }
+    const QByteArray secret = randomBytes(32).toHex();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || file.write(secret + '\n') < 0 || !file.commit())
+        throw std::runtime_error("cannot write " + path.toStdString());
+    return secret;
 }
 
 } // namespace demo

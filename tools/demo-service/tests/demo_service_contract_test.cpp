@@ -10,9 +10,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -21,13 +23,17 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QUrlQuery>
 
 #include <boost/json.hpp>
 
+#include <sys/stat.h>
+
 #include <clocale>
+#include <limits>
 #include <cmath>
 
 namespace json = boost::json;
@@ -163,6 +169,111 @@ private:
         return m_accounts[name];
     }
 
+    // Starts another service beside the shared one (on its own data) and answers its address, or "" when it did not
+    // come up.
+    static QString startAnother(QProcess &service, const QStringList &args)
+    {
+        service.start(qEnvironmentVariable("LUMORA_DEMO_SERVICE", QStringLiteral(DEMO_SERVICE_BINARY)),
+                      QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")} + args);
+        static const QRegularExpression re(QStringLiteral(R"(listening on (http://127\.0\.0\.1:\d+)/api/v1)"));
+        QByteArray out;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000 && service.state() != QProcess::NotRunning) {
+            service.waitForReadyRead(100);
+            out += service.readAllStandardOutput();
+            if (const auto m = re.match(QString::fromUtf8(out)); m.hasMatch())
+                return m.captured(1);
+        }
+        qWarning() << "service did not start:" << out << service.readAllStandardError();
+        return {};
+    }
+
+    static void stopAnother(QProcess &service)
+    {
+        service.terminate();
+        if (!service.waitForFinished(10000))
+            service.kill();
+    }
+
+    // A connection of the test's own from a chosen loopback address (all of 127.0.0.0/8 reaches the service, and
+    // the service bounds some things per client address), with the request written on it.
+    std::unique_ptr<QTcpSocket> connectFrom(const QString &from, const QByteArray &request)
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        if (!socket->bind(QHostAddress(from)))
+            return {};
+        socket->connectToHost(QHostAddress::LocalHost, quint16(QUrl(m_base).port()));
+        if (!socket->waitForConnected(10000))
+            return {};
+        socket->write(request);
+        return socket;
+    }
+
+    // What came back on such a connection within ten seconds: everything that came, once its head is complete or
+    // the service closed the connection; status 0 when no head came.
+    static Answer readAnswer(QTcpSocket &socket)
+    {
+        QByteArray in;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            in += socket.readAll();
+            if (in.contains("\r\n\r\n") || socket.state() != QAbstractSocket::ConnectedState)
+                break;
+            socket.waitForReadyRead(100);
+        }
+        in += socket.readAll();
+        Answer a;
+        const qsizetype end = in.indexOf("\r\n\r\n");
+        if (end < 0)
+            return a;
+        const QList<QByteArray> lines = in.left(end).split('\n');
+        a.status = lines.first().split(' ').value(1).toInt();
+        for (const QByteArray &line : lines.mid(1))
+            if (const qsizetype colon = line.indexOf(':'); colon > 0)
+                a.headers[line.left(colon).trimmed().toLower()] = line.mid(colon + 1).trimmed();
+        a.body = in.mid(end + 4);
+        if (a.headers.value("content-type").startsWith("application/json")) {
+            boost::system::error_code ec;
+            a.json = json::parse(std::string_view(a.body.constData(), size_t(a.body.size())), ec);
+        }
+        return a;
+    }
+
+    // One API request from a chosen loopback address, on a connection that closes after it.
+    Answer requestFrom(const QString &from, const QByteArray &method, const QByteArray &path, const json::object &body)
+    {
+        const QByteArray payload = QByteArray::fromStdString(json::serialize(body));
+        auto socket = connectFrom(from, method + " /api/v1" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                            "Accept-Language: fa\r\nContent-Type: application/json\r\nContent-Length: "
+                                            + QByteArray::number(payload.size()) + "\r\n\r\n" + payload);
+        if (!socket)
+            return {};
+        socket->waitForDisconnected(10000);
+        return readAnswer(*socket);
+    }
+
+    // A demo account's session, signed in once for the run.
+    QMap<QByteArray, QString> m_demoSessions;
+    QString signIn(const QByteArray &email)
+    {
+        if (!m_demoSessions.contains(email)) {
+            Answer login = request("POST", "/auth/login", json::object{{"email", email.constData()}, {"password", "demo12345"}});
+            m_demoSessions[email] = login.status == 200 ? str(login.obj().at("token")) : QString();
+        }
+        return m_demoSessions[email];
+    }
+
+    // The first title of a kind, free or not, that has a trailer.
+    json::object titleWhere(bool series, bool free)
+    {
+        for (const auto &t : page(series ? QStringLiteral("/series?per_page=100") : QStringLiteral("/movies?per_page=100")))
+            if (t.at("is_free").as_bool() == free && t.contains("trailer_url"))
+                return t;
+        return {};
+    }
+
     // The (type, id) pairs of a title list answer, in order.
     QStringList keysOf(const QString &path, const QString &token)
     {
@@ -291,9 +402,27 @@ private Q_SLOTS:
         }
         QVERIFY2(!base.isEmpty(), out.constData());
 
-        Answer episode = request("GET", base + QStringLiteral("/media/video/episode-1.mp4"));
-        QCOMPARE(episode.status, 200);
-        Answer movie = request("GET", base + QStringLiteral("/media/video/movie-2.mp4"));
+        // As a subscriber sees them: the episode-length clip is the one episode that is not a stand-in.
+        Answer login = request("POST", base + QStringLiteral("/api/v1/auth/login"),
+                               json::object{{"email", "demo@lumora.local"}, {"password", "demo12345"}});
+        QCOMPARE(login.status, 200);
+        const QString token = str(login.obj().at("token"));
+        const auto titles = [&](const char *kind) {
+            return request("GET", base + QStringLiteral("/api/v1/%1?per_page=100").arg(QLatin1String(kind)), {}, token).obj().at("data").as_array();
+        };
+        Answer episode;
+        for (const auto &series : titles("series")) {
+            const auto full = request("GET", base + QStringLiteral("/api/v1/series/") + str(series.at("slug")), {}, token);
+            for (const auto &e : full.obj().at("data").at("episodes").as_array()) {
+                episode = request("GET", str(e.at("video_url")));
+                QCOMPARE(episode.status, 200);
+                if (episode.body != "stand-in clip")
+                    break;
+            }
+            if (episode.body != "stand-in clip")
+                break;
+        }
+        Answer movie = request("GET", str(titles("movies").at(0).at("video_url")));
         QCOMPARE(movie.status, 200);
         QCOMPARE(movie.body, QByteArray("stand-in clip"));
         service.terminate();
@@ -738,10 +867,71 @@ private Q_SLOTS:
         QVERIFY(limited.obj().at("message").is_string());
     }
 
+    // Sign-in guesses are limited per address and per client, and an unknown address is answered as a known one:
+    // the same text, after the same hashing. Forgot-password does not tell them apart either. Each part comes from
+    // loopback addresses of its own, so the rest of the run signs in undisturbed.
+    void signInGuessesAreLimited()
+    {
+        constexpr int kPerAddress = 5, kPerClient = 20; // the service's bounds
+        auto login = [this](const char *from, const QString &email, const char *password) {
+            return requestFrom(QString::fromLatin1(from), "POST", "/auth/login",
+                               json::object{{"email", email.toStdString()}, {"password", password}});
+        };
+        const QString email = QStringLiteral("guarded@example.com");
+        QVERIFY(!registerAndVerify(email, QStringLiteral("guarded-pass1")).isEmpty());
+
+        // One address: after its failures even the right password waits, from any client.
+        for (int i = 0; i < kPerAddress; ++i)
+            QCOMPARE(login("127.0.0.50", email, "wrong-pass").status, 422);
+        for (const char *from : {"127.0.0.50", "127.0.0.51"}) {
+            const Answer limited = login(from, email, "guarded-pass1");
+            QCOMPARE(limited.status, 429);
+            QVERIFY(limited.headers.value("retry-after").toInt() > 0);
+            QVERIFY(!str(limited.obj().at("message")).isEmpty());
+        }
+        // One client trying many addresses: stopped, the right password included; other clients are not.
+        for (int i = 0; i < kPerClient; ++i)
+            QCOMPARE(login("127.0.0.52", QStringLiteral("nobody-%1@example.com").arg(i), "wrong-pass").status, 422);
+        QCOMPARE(login("127.0.0.52", QStringLiteral("demo@lumora.local"), "demo12345").status, 429);
+        QCOMPARE(login("127.0.0.53", QStringLiteral("demo@lumora.local"), "demo12345").status, 200);
+
+        // An unknown address gets a known one's answer to a wrong password, after as much work: the least time of a
+        // few tries each, so that a busy machine can only slow both (without the hashing it is a hundredth).
+        auto fastest = [&](const char *from, const QString &address, Answer *answer) {
+            qint64 least = std::numeric_limits<qint64>::max();
+            for (int i = 0; i < 3; ++i) {
+                QElapsedTimer clock;
+                clock.start();
+                *answer = login(from, address, "wrong-pass");
+                least = std::min(least, clock.elapsed());
+            }
+            return least;
+        };
+        Answer known, unknown;
+        const qint64 knownMs = fastest("127.0.0.54", QStringLiteral("demo@lumora.local"), &known);
+        const qint64 unknownMs = fastest("127.0.0.55", QStringLiteral("nobody@example.com"), &unknown);
+        QCOMPARE(known.status, 422);
+        QCOMPARE(unknown.status, known.status);
+        QCOMPARE(unknown.body, known.body);
+        QVERIFY2(unknownMs * 3 >= knownMs, qPrintable(QStringLiteral("unknown %1 ms, known %2 ms").arg(unknownMs).arg(knownMs)));
+
+        // Forgot-password: the same answer for an address without an account, which is sent nothing.
+        Answer forgotKnown = request("POST", "/auth/forgot-password", json::object{{"email", email.toStdString()}});
+        Answer forgotUnknown = request("POST", "/auth/forgot-password", json::object{{"email", "nobody-else@example.com"}});
+        QCOMPARE(forgotKnown.status, 200);
+        QCOMPARE(forgotUnknown.status, forgotKnown.status);
+        QCOMPARE(forgotUnknown.body, forgotKnown.body);
+        QVERIFY(!readCode(email).isEmpty());
+        QVERIFY(readCode(QStringLiteral("nobody-else@example.com")).isEmpty());
+    }
+
+    // A paid film through the signed address a subscriber is given.
     void videoIsH264AacWithRanges()
     {
-        const auto movie = get("/movies/" + str(page("/movies?per_page=1")[0].at("slug"))).obj().at("data").as_object();
+        const auto paid = titleWhere(false, false);
+        const auto movie = request("GET", "/movies/" + str(paid.at("slug")), {}, signIn("demo@lumora.local")).obj().at("data").as_object();
         const QString url = str(movie.at("video_url"));
+        QVERIFY(url.contains(QStringLiteral("signature=")));
         Answer full = request("GET", url);
         QCOMPARE(full.status, 200);
         QCOMPARE(full.headers.value("content-length").toLongLong(), full.body.size());
@@ -800,6 +990,108 @@ private Q_SLOTS:
         QVERIFY(probe.waitForFinished(30000));
         const QByteArray codecs = probe.readAllStandardOutput();
         QVERIFY2(codecs.contains("h264") && codecs.contains("aac"), codecs.constData());
+    }
+
+    // Paid media plays only through an address given to a subscriber: visitors, accounts without a subscription
+    // and stale sessions are given none, and the media routes refuse a paid item without its valid signature.
+    // Free titles and trailers stay open.
+    void paidMediaPlaysOnlyThroughSignedAddresses()
+    {
+        const json::object paidMovie = titleWhere(false, false), freeMovie = titleWhere(false, true);
+        const json::object paidSeries = titleWhere(true, false), freeSeries = titleWhere(true, true);
+        for (const auto *t : {&paidMovie, &freeMovie, &paidSeries, &freeSeries})
+            QVERIFY(!t->empty());
+        // The title's own address and its episodes', "" where one is missing.
+        auto addresses = [&](const json::object &title, const QString &token) {
+            const bool series = title.at("type") == "series";
+            Answer a = request("GET", (series ? QStringLiteral("/series/") : QStringLiteral("/movies/")) + str(title.at("slug")), {}, token);
+            QStringList out;
+            if (a.status != 200)
+                return QStringList{QStringLiteral("status %1").arg(a.status)};
+            const auto &full = a.obj().at("data").as_object();
+            const auto address = [](const json::object &o) { return o.contains("video_url") ? str(o.at("video_url")) : QString(); };
+            if (!series)
+                out << address(full);
+            if (const json::value *list = full.if_contains("episodes"))
+                for (const auto &e : list->as_array())
+                    out << address(e.as_object());
+            return out;
+        };
+        auto plays = [&](const QString &url) {
+            Answer a = getRange(url, "bytes=0-99");
+            return a.status == 206 && a.body.size() == 100;
+        };
+        const QString subscriber = signIn("demo@lumora.local");
+        const QString unsubscribed = signIn("free@lumora.local");
+        QVERIFY(!subscriber.isEmpty() && !unsubscribed.isEmpty());
+
+        for (const QString &token : {QString(), unsubscribed, QStringLiteral("not-a-token")}) {
+            for (const auto *paid : {&paidMovie, &paidSeries}) {
+                const QStringList none = addresses(*paid, token);
+                QVERIFY2(!none.isEmpty() && none.filter(QRegularExpression(QStringLiteral("."))).isEmpty(), qPrintable(none.join(u' ')));
+            }
+            Answer list = request("GET", "/movies?per_page=100", {}, token);
+            for (const auto &t : list.obj().at("data").as_array())
+                QCOMPARE(t.as_object().contains("video_url"), t.at("is_free").as_bool());
+            for (const auto *free : {&freeMovie, &freeSeries})
+                for (const QString &url : addresses(*free, token)) {
+                    QVERIFY2(!url.contains(u'?'), qPrintable(url));
+                    QVERIFY2(plays(url), qPrintable(url));
+                }
+        }
+
+        const QStringList movie = addresses(paidMovie, subscriber);
+        const QStringList episodes = addresses(paidSeries, subscriber);
+        QCOMPARE(movie.size(), 1);
+        QVERIFY(episodes.size() >= 2);
+        for (const QString &url : movie + episodes) {
+            const QUrlQuery query{QUrl(url)};
+            QVERIFY2(query.hasQueryItem(QStringLiteral("expires")) && query.hasQueryItem(QStringLiteral("signature")), qPrintable(url));
+            QVERIFY2(plays(url), qPrintable(url));
+        }
+        Answer subscriberList = request("GET", "/movies?per_page=100", {}, subscriber);
+        QVERIFY2(subscriberList.status == 200, subscriberList.body.left(300).constData());
+        for (const auto &t : subscriberList.obj().at("data").as_array()) {
+            QVERIFY2(t.as_object().contains("video_url"), json::serialize(t).c_str());
+            QVERIFY(str(t.at("video_url")).contains(QStringLiteral("signature=")) != t.at("is_free").as_bool());
+        }
+
+        // Forged addresses: none opens the film, on either route, with or without a range.
+        const QUrl signedUrl(movie[0]);
+        const QUrlQuery query(signedUrl);
+        auto withQuery = [&](QUrl url, const QString &expires, const QString &signature) {
+            QUrlQuery q;
+            if (!expires.isNull())
+                q.addQueryItem(QStringLiteral("expires"), expires);
+            if (!signature.isNull())
+                q.addQueryItem(QStringLiteral("signature"), signature);
+            url.setQuery(q);
+            return url.toString();
+        };
+        const QString expires = query.queryItemValue(QStringLiteral("expires"));
+        QString signature = query.queryItemValue(QStringLiteral("signature"));
+        QString flipped = signature;
+        flipped[0] = flipped[0] == u'A' ? u'B' : u'A';
+        QUrl otherItem = QUrl(episodes[0]);
+        const QStringList forged{
+            withQuery(signedUrl, {}, {}),
+            withQuery(signedUrl, expires, {}),
+            withQuery(signedUrl, expires, flipped),
+            withQuery(signedUrl, QString::number(expires.toLongLong() + 86400), signature),
+            withQuery(otherItem, expires, signature),
+        };
+        for (const QString &url : forged) {
+            for (const QString &route : {url, QString(url).replace(QStringLiteral("/media/video/"), QStringLiteral("/media/chunked/"))}) {
+                QCOMPARE(request("GET", route).status, 403);
+                Answer ranged = getRange(route, "bytes=0-99");
+                QCOMPARE(ranged.status, 403);
+                QVERIFY(!ranged.body.contains("ftyp"));
+            }
+        }
+
+        // Trailers of paid titles stay open.
+        QVERIFY(plays(str(paidMovie.at("trailer_url"))));
+        QVERIFY(plays(str(paidSeries.at("trailer_url"))));
     }
 
     void subtitlesAreServed()
@@ -891,7 +1183,7 @@ private Q_SLOTS:
     {
         std::setlocale(LC_NUMERIC, "C");
         const QString channel = str(get("/tv").obj().at("data").as_array()[0].at("stream_url"));
-        const QString film = m_base + QStringLiteral("/media/video/movie-1.mp4");
+        const QString film = str(titleWhere(false, true).at("video_url"));
         for (const auto &[url, live] : {std::pair{channel, true}, std::pair{film, false}}) {
             lu::MpvEngine engine(lu::MpvEngine::Output::Headless);
             QSignalSpy liveChanged(&engine, &lu::MediaEngine::liveChanged);
@@ -1478,6 +1770,116 @@ private Q_SLOTS:
                          account(QStringLiteral("other"))).status, 404);
         QCOMPARE(senders(thread(id)).size(), 4);
         m_ticketId = id;
+    }
+
+    // A crowd of push listeners cannot take every worker: one address gets a bounded share, all of them a bounded
+    // total, the rest are told to come back later, and the API keeps answering while they listen. A listener that
+    // leaves gives its place back.
+    void pushListenersAreBounded()
+    {
+        constexpr int kPerAddress = 16, kTotal = 64, kCrowd = 300; // the service's bounds, and the crowd of the report
+        const QByteArray listen = "GET /api/v1/push/topics/all/events HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n";
+        std::vector<std::unique_ptr<QTcpSocket>> listening;
+        QMap<int, int> statuses;
+        // Opens one listener; a refused one must say when to come back.
+        auto open = [&](const QString &from) {
+            auto socket = connectFrom(from, listen);
+            const Answer a = socket ? readAnswer(*socket) : Answer{};
+            if (a.status == 200)
+                listening.push_back(std::move(socket));
+            else if (a.headers.value("retry-after").toInt() <= 0)
+                return -a.status;
+            return a.status;
+        };
+
+        for (int i = 0; i < kPerAddress + 4; ++i)
+            ++statuses[open(QStringLiteral("127.0.0.2"))];
+        QCOMPARE(statuses, (QMap<int, int>{{200, kPerAddress}, {429, 4}}));
+        statuses.clear();
+        for (int i = kPerAddress + 4; i < kCrowd; ++i)
+            ++statuses[open(QStringLiteral("127.0.0.%1").arg(3 + i % 20))];
+        QCOMPARE(statuses, (QMap<int, int>{{200, kTotal - kPerAddress}, {503, kCrowd - kPerAddress - 4 - (kTotal - kPerAddress)}}));
+
+        // The API answers meanwhile (a generous deadline, not a measure of speed).
+        QNetworkRequest genres(QUrl(m_base + QStringLiteral("/api/v1/genres")));
+        genres.setTransferTimeout(30000);
+        QNetworkReply *reply = m_net.get(genres);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(35000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        reply->deleteLater();
+        // Every listener is still served.
+        QCOMPARE(int(listening.size()), kTotal);
+        for (const auto &socket : listening)
+            QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+
+        QCOMPARE(open(QStringLiteral("127.0.0.30")), 503);
+        listening.front()->abort();
+        listening.erase(listening.begin());
+        // Within a generous deadline: the service looks for listeners that left every second.
+        int status = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while ((status = open(QStringLiteral("127.0.0.30"))) != 200 && waited.elapsed() < 10000)
+            QTest::qWait(100);
+        QCOMPARE(status, 200);
+        listening.clear();
+    }
+
+    // Nothing the service keeps is open to other local users: its folder, the database and what SQLite adds beside
+    // it, its keys, the codes it mails and the artwork, after writes too; a folder an older build left open is
+    // closed at start. The service gets the permissive umask a login shell gives.
+    void dataIsTheOwnersOnly()
+    {
+        QTemporaryDir root;
+        const QString dir = root.filePath(QStringLiteral("service"));
+        // Every entry whose mode is not 0700 for a folder or 0600 for a file, with its mode.
+        auto exposed = [&dir] {
+            QStringList out;
+            QStringList paths{dir};
+            for (QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();)
+                paths << it.next();
+            for (const QString &path : paths) {
+                struct stat st {};
+                if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+                    continue;
+                if ((st.st_mode & 0777) != (S_ISDIR(st.st_mode) ? 0700u : 0600u))
+                    out << QStringLiteral("%1 %2").arg(QDir(dir).relativeFilePath(path)).arg(st.st_mode & 0777, 0, 8);
+            }
+            return out;
+        };
+        auto writeSome = [this](const QString &base, const char *email) {
+            Answer reg = request("POST", base + QStringLiteral("/api/v1/auth/register"),
+                                 json::object{{"name", "P"}, {"email", email}, {"password", "perm-pass1"}, {"password_confirmation", "perm-pass1"}});
+            Answer poster = request("GET", base + QStringLiteral("/media/posters/movie-1.jpg"));
+            return reg.status == 201 && poster.status == 200;
+        };
+
+        QProcess service;
+        service.setChildProcessModifier([] { ::umask(022); });
+        QString base = startAnother(service, {QStringLiteral("--data-dir"), dir, QStringLiteral("--no-media")});
+        QVERIFY(!base.isEmpty());
+        QVERIFY(writeSome(base, "perm-one@example.com"));
+        for (const char *name : {"state.db", "state.db-wal", "state.db-shm", "push-secret", "media-secret",
+                                 "codes/perm-one@example.com.txt", "images/42/posters-movie-1.jpg"})
+            QVERIFY2(QFile::exists(dir + u'/' + QLatin1String(name)), name);
+        QCOMPARE(exposed(), QStringList{});
+        stopAnother(service);
+
+        // As an older build left it: everything readable by others.
+        for (QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0755 : 0644);
+        }
+        ::chmod(QFile::encodeName(dir).constData(), 0755);
+        QVERIFY(exposed().size() > 5);
+        base = startAnother(service, {QStringLiteral("--data-dir"), dir, QStringLiteral("--no-media")});
+        QVERIFY(!base.isEmpty());
+        QVERIFY(writeSome(base, "perm-two@example.com"));
+        QCOMPARE(exposed(), QStringList{});
+        stopAnother(service);
     }
 
     // Runs last: restarts the service on the same data with an account blocked from the command line.

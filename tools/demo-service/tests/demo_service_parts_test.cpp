@@ -1,13 +1,16 @@
 // The demo service's parts without a server: secrets, request parsers, the live channels' window and the artwork's
 // layout.
 #include "images.h"
+#include "listener_slots.h"
 #include "live_loop.h"
+#include "media_links.h"
 #include "request_parse.h"
 #include "secrets.h"
 
 #include <QImage>
 #include <QMap>
 #include <QPainter>
+#include <QUrlQuery>
 #include <QTemporaryDir>
 
 #include <openssl/evp.h>
@@ -143,6 +146,86 @@ private Q_SLOTS:
 
         for (const char *broken : {"pbkdf2-sha256$0$47e7", "pbkdf2-sha256$-5$47e7", "pbkdf2-sha256$x$47e7", "md5$20000$47e7", "", "$$"})
             QVERIFY2(!passwordMatches(QStringLiteral("demo12345"), QLatin1String(broken), saltHex), broken);
+    }
+
+    // A signed address opens its own item until it expires, and nothing else: not another item, not a changed
+    // expiry or signature, not another service's key.
+    void mediaLinks()
+    {
+        const MediaLinks links(QByteArrayLiteral("0123456789abcdef0123456789abcdef"));
+        const std::int64_t now = 1800001234; // twenty minutes into an hour
+        const QUrl url(links.sign(QStringLiteral("http://127.0.0.1:1/media/video/movie-12.mp4"), "movie-12", now));
+        QCOMPARE(url.path(), QStringLiteral("/media/video/movie-12.mp4"));
+        const QUrlQuery query(url);
+        const std::string expires = query.queryItemValue(QStringLiteral("expires")).toStdString();
+        const std::string signature = query.queryItemValue(QStringLiteral("signature"), QUrl::FullyDecoded).toStdString();
+        // Hours, for a download to finish and resume; the same address for every answer within the hour.
+        const std::int64_t lifetime = std::stoll(expires) - now;
+        QVERIFY2(lifetime >= MediaLinks::kLifetime && lifetime < MediaLinks::kLifetime + MediaLinks::kRounding,
+                 qPrintable(QString::number(lifetime)));
+        QCOMPARE(links.sign(QStringLiteral("u"), "movie-12", now + 600), links.sign(QStringLiteral("u"), "movie-12", now));
+
+        std::string flipped = signature;
+        flipped[0] = flipped[0] == 'A' ? 'B' : 'A';
+        const std::string later = std::to_string(std::stoll(expires) + 3600);
+        const MediaLinks other(QByteArrayLiteral("fedcba9876543210fedcba9876543210"));
+        const struct {
+            const char *name;
+            const MediaLinks &by;
+            std::string item, expires, signature;
+            std::int64_t at;
+            bool allowed;
+        } cases[] = {
+            {"as signed", links, "movie-12", expires, signature, now, true},
+            {"just before expiry", links, "movie-12", expires, signature, std::stoll(expires) - 1, true},
+            {"at expiry", links, "movie-12", expires, signature, std::stoll(expires), false},
+            {"another item", links, "movie-13", expires, signature, now, false},
+            {"an episode of the same number", links, "episode-12", expires, signature, now, false},
+            {"expiry moved on", links, "movie-12", later, signature, now, false},
+            {"expiry not a number", links, "movie-12", expires + "x", signature, now, false},
+            {"signature changed", links, "movie-12", expires, flipped, now, false},
+            {"signature cut", links, "movie-12", expires, signature.substr(0, signature.size() - 1), now, false},
+            {"no signature", links, "movie-12", expires, "", now, false},
+            {"nothing", links, "movie-12", "", "", now, false},
+            {"another key", other, "movie-12", expires, signature, now, false},
+        };
+        for (const auto &c : cases)
+            QVERIFY2(c.by.allows(c.item, c.expires, c.signature, c.at) == c.allowed, c.name);
+    }
+
+    // Event streams are bounded per address and in all; a place comes back when the last copy of it goes.
+    void listenerSlots()
+    {
+        using Refusal = ListenerSlots::Refusal;
+        ListenerSlots slots(2, 3);
+        Refusal why = Refusal::none;
+        ListenerSlots::Place a1 = slots.take("127.0.0.2", &why);
+        ListenerSlots::Place a2 = slots.take("127.0.0.2", &why);
+        QVERIFY(a1 && a2 && why == Refusal::none);
+        QVERIFY(!slots.take("127.0.0.2", &why));
+        QCOMPARE(why, Refusal::address);
+        ListenerSlots::Place b = slots.take("127.0.0.3", &why);
+        QVERIFY(b);
+        QVERIFY(!slots.take("127.0.0.4", &why));
+        QCOMPARE(why, Refusal::full);
+        QVERIFY(!slots.take("127.0.0.2", &why));
+        QCOMPARE(why, Refusal::address);
+
+        ListenerSlots::Place copy = a1;
+        a1.reset();
+        QVERIFY(!slots.take("127.0.0.4", &why));
+        copy.reset();
+        ListenerSlots::Place c = slots.take("127.0.0.4", &why);
+        QVERIFY(c);
+        QCOMPARE(slots.held(), 3);
+        a2.reset();
+        b.reset();
+        c.reset();
+        QCOMPARE(slots.held(), 0);
+        // Refusals took nothing: the first address has its whole share again.
+        a1 = slots.take("127.0.0.2", &why);
+        a2 = slots.take("127.0.0.2", &why);
+        QVERIFY(a1 && a2);
     }
 
     void durations()

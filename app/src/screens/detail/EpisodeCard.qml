@@ -22,9 +22,10 @@ FocusScope {
     Accessible.name: titleLine.text
     Accessible.onPressAction: if (card.enabled && card.visible) activate()
 
+    // An episode without an address still goes to the page: the service gives none for paid episodes to someone
+    // without a plan, and the page's gate offers the plans.
     function activate() {
-        if (card.playable)
-            card.tapped(card.episode)
+        card.tapped(card.episode)
     }
     Keys.onReturnPressed: activate()
     Keys.onEnterPressed: activate()

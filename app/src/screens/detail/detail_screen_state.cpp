@@ -237,10 +237,11 @@ QString DetailScreenState::formatPosition(qint64 seconds)
 
 QCoro::Task<> DetailScreenState::play(PlayRequest request)
 {
-    if (!request.url || request.url->isEmpty())
-        co_return;
-    // Every play needs a subscription unless the title is free, the trailer included.
+    // Every play needs a subscription unless the title is free, the trailer included. Asked before looking at the
+    // address: the service gives none for paid media to someone without a plan, who is sent to the plans instead.
     if (!m_item.isFree() && !AccessGate::instance().subscribed())
+        co_return;
+    if (!request.url || request.url->isEmpty())
         co_return;
     LibraryProvider *library = holder<LibraryProvider>();
     if (request.track) {
