@@ -78,7 +78,7 @@ class TicketsTest : public QObject
         await(ApiClient::instance().getJson(QStringLiteral("/drain")));
         QTest::qWait(20);
     }
-    bool threadLoaded(TicketDetailState *state) const { return !state->loading(); }
+    bool threadLoaded(TicketDetailState *state) const { return state->loaded() || state->failed(); }
 
 private slots:
     void init()
@@ -242,13 +242,13 @@ private slots:
     {
         TicketDetailState state;
         state.setTicketId(7);
-        QVERIFY(state.loading());
         state.load();
+        QVERIFY(state.loading());
         QTRY_VERIFY(threadLoaded(&state));
         QVERIFY(state.ticket());
         QCOMPARE(bodies(*state.ticket()), (QStringList{"It stutters", "Try again"}));
 
-        // Not loaded: no ticket, and no longer loading.
+        // Not loaded: no ticket, the failure said (never an empty thread), and a retry that loads it.
         for (const FakeResponse &answer : {FakeResponse::json("{}", 404),
                                            FakeResponse::json(R"({"data":{"id":7,"messages":[{"id":1},[]]}})")}) {
             m_service->once("GET", kShow, answer);
@@ -257,6 +257,12 @@ private slots:
             failed.load();
             QTRY_VERIFY(threadLoaded(&failed));
             QVERIFY(!failed.ticket());
+            QVERIFY(failed.failed());
+            QVERIFY(!failed.errorText().isEmpty());
+            failed.retry();
+            QTRY_VERIFY(failed.loaded());
+            QVERIFY(failed.ticket());
+            QVERIFY(!failed.failed());
         }
     }
 
@@ -275,11 +281,14 @@ private slots:
         QCOMPARE(count("POST", kReply), 0);
 
         m_service->once("POST", kReply, FakeResponse::json(R"({"message":"no"})", 422));
+        QSignalSpy failedReplies(&state, &TicketDetailState::replyFailed);
         state.setComposer(QStringLiteral("  Still \n"));
         state.send();
         QVERIFY(state.sending());
         state.send(); // pressed again while on its way
         QTRY_VERIFY(!state.sending());
+        QCOMPARE(failedReplies.size(), 1);
+        QCOMPARE(failedReplies.first().first().toString(), QStringLiteral("no"));
         QCOMPARE(count("POST", kReply), 1);
         QCOMPARE(state.composer(), QStringLiteral("  Still \n"));
         QCOMPARE(state.ticket()->messages().size(), 2);

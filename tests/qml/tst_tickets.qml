@@ -229,15 +229,22 @@ Item {
             compare(first(page, "ticketBar").title, "")
         }
 
-        function test_threadFailure() {
+        // A thread that did not load says why and offers a retry, which then shows it; never "no tickets".
+        function test_threadFailureShowsTheErrorAndRetries() {
             fixture.answerOnce("GET", "/api/v1/me/tickets/1", 500, "{}")
             Navigator.open("ticket", { ticketId: 1 })
             tryVerify(() => nav.depth === 2 && !nav.busy)
             const page = nav.currentItem
-            tryVerify(() => first(page, "ticketMissing").visible)
-            compare(first(page, "ticketMissing").text, "No support tickets yet")
+            const error = first(page, "statusError")
+            tryVerify(() => error.visible)
+            verify(texts(error, []).indexOf("Server error (500). Please try again.") >= 0,
+                   texts(error, []).join(" | "))
+            verify(texts(page, []).indexOf("No support tickets yet") < 0)
             compare(first(page, "ticketBar").title, "Support")
             verify(!first(page, "composer").visible)
+            mouseClick(findAll(error, "", []).filter((i) => i.text === qsTr("common.retry"))[0])
+            tryVerify(() => first(page, "composer").visible)
+            verify(!error.visible)
         }
 
         function sheetOf(page) {

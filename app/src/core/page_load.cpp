@@ -72,6 +72,15 @@ void PageLoad::fail(const Attempt &attempt, const std::exception_ptr &failure)
     emit statusChanged();
 }
 
+void PageLoad::dropPending()
+{
+    ++m_attempt;
+    if (!m_busy)
+        return;
+    m_busy = false;
+    emit statusChanged();
+}
+
 void PageLoad::reset()
 {
     ++m_attempt;

@@ -72,6 +72,8 @@ protected:
     void fail(const Attempt &attempt, const std::exception_ptr &failure);
     // Forgets what was loaded (a new listing, a session that ended); answers still on the way are dropped.
     void reset();
+    // Drops answers still on the way and keeps what was loaded (an edit made what they would bring stale).
+    void dropPending();
 
     // Awaits the request; then, if this page still exists and the attempt is the newest, hands the result to
     // `apply` and marks success, or records the failure.

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Lumora
 
-// One ticket's thread, fetched once when the page opens, with a reply box unless the ticket is closed.
+// One ticket's thread, fetched when the page opens and again while it is open, with a reply box unless the
+// ticket is closed.
 FocusScope {
     id: page
     objectName: "ticketDetailScreen"
@@ -14,6 +15,7 @@ FocusScope {
     TicketDetailState {
         id: threadState
         ticketId: page.ticketId
+        onReplyFailed: (message) => Messages.showSnack(message, false)
     }
     Component.onCompleted: threadState.load()
     // The staff's answers arrive while the thread is open.
@@ -37,22 +39,17 @@ FocusScope {
     Item {
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
 
-        CenterLoader {
+        // The spinner, or the failure with its retry; a failed refresh of an open thread is one line over it.
+        PageStatusView {
+            objectName: "threadStatus"
+            z: 1
             anchors.fill: parent
-            visible: threadState.loading
-        }
-        AppText {
-            objectName: "ticketMissing"
-            anchors.centerIn: parent
-            visible: !threadState.loading && page.ticket === undefined
-            text: qsTr("tickets.empty")
-            color: AppTheme.palette.textMuted
-            font.pixelSize: 15
+            status: threadState
         }
 
         ColumnLayout {
             anchors.fill: parent
-            visible: !threadState.loading && page.ticket !== undefined
+            visible: page.ticket !== undefined
             spacing: 0
 
             ListView {

@@ -1,18 +1,25 @@
 #include "screens/tickets/ticket_detail_state.h"
 
+#include "core/api_client.h"
+#include "core/log.h"
 #include "services/ticket_api.h"
 
 #include <QPointer>
 
 namespace lu {
 
-TicketDetailState::TicketDetailState(QObject *parent) : QObject(parent) {}
+TicketDetailState::TicketDetailState(QObject *parent) : PageLoad(lcUser(), parent) {}
 
 void TicketDetailState::setTicketId(qint64 id)
 {
     if (id == m_ticketId)
         return;
     m_ticketId = id;
+    // Another thread: what was loaded, and answers on the way, belong to the old one.
+    if (m_ticket) {
+        m_ticket.reset();
+        reset();
+    }
     emit changed();
 }
 
@@ -24,42 +31,23 @@ void TicketDetailState::setComposer(const QString &text)
     emit composerChanged();
 }
 
-void TicketDetailState::load()
+QCoro::Task<> TicketDetailState::fetch(Attempt attempt)
 {
-    m_loading = true;
-    emit changed();
-    fetch(m_ticketId);
-}
-
-QCoro::Task<> TicketDetailState::fetch(qint64 id, bool quiet)
-{
-    QPointer<TicketDetailState> self(this);
-    const int generation = m_generation;
-    std::optional<Ticket> ticket;
-    try {
-        TicketApi api;
-        ticket = co_await api.show(id);
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    if (quiet) {
-        // A failure, an answer a reply overtook, or nothing new: the thread stays as it is.
-        if (!ticket || generation != m_generation || m_sending || id != m_ticketId || (m_ticket && *m_ticket == *ticket))
-            co_return;
-    } else {
-        m_loading = false;
-    }
-    if (ticket)
+    TicketApi api;
+    co_await settle(attempt, api.show(m_ticketId), [this](Ticket ticket) {
+        // The same thread again: nothing to redraw.
+        if (m_ticket && *m_ticket == ticket)
+            return;
         m_ticket = std::move(ticket);
-    emit changed();
+        emit changed();
+    });
 }
 
 void TicketDetailState::refresh()
 {
-    if (m_loading || m_sending || !m_ticket)
+    if (!m_ticket || m_sending)
         return;
-    fetch(m_ticketId, true);
+    PageLoad::refresh();
 }
 
 void TicketDetailState::send()
@@ -69,7 +57,8 @@ void TicketDetailState::send()
     if (text.isEmpty() || m_sending)
         return;
     m_sending = true;
-    ++m_generation;
+    // A refresh asked for before the reply would bring back the thread without it.
+    dropPending();
     emit changed();
     reply(m_ticketId, text);
 }
@@ -78,19 +67,25 @@ QCoro::Task<> TicketDetailState::reply(qint64 id, QString text)
 {
     QPointer<TicketDetailState> self(this);
     std::optional<Ticket> updated;
+    std::exception_ptr failure;
     try {
         TicketApi api;
         updated = co_await api.reply(id, std::move(text));
     } catch (...) {
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
+    m_sending = false;
     if (updated) {
         m_ticket = std::move(updated);
         setComposer({});
+    } else {
+        qCDebug(lcUser).noquote() << "reply failed:" << failureCause(failure);
     }
-    m_sending = false;
     emit changed();
+    if (!updated)
+        emit replyFailed(apiErrorMessage(failure));
 }
 
 } // namespace lu

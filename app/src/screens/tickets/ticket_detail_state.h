@@ -1,9 +1,9 @@
 // One ticket's thread and its reply box.
 #pragma once
 
+#include "core/page_load.h"
 #include "models/ticket.h"
 
-#include <QObject>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,12 +13,11 @@
 
 namespace lu {
 
-class TicketDetailState : public QObject
+class TicketDetailState : public PageLoad
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qint64 ticketId READ ticketId WRITE setTicketId NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool sending READ sending NOTIFY changed)
     Q_PROPERTY(QVariant ticket READ ticketVariant NOTIFY changed)
     // The reply box's text.
@@ -27,17 +26,14 @@ class TicketDetailState : public QObject
 public:
     explicit TicketDetailState(QObject *parent = nullptr);
 
-    // Once, when the page opens. A failure leaves no ticket.
-    Q_INVOKABLE void load();
-    // The trimmed reply; nothing when only white space is written. A failure keeps the text.
+    // The trimmed reply; nothing when only white space is written. A failure keeps the text and says why.
     Q_INVOKABLE void send();
-    // Asks again without showing a load, so the staff's answers appear while the thread is open; a failure keeps
-    // the thread as it is. Nothing while loading or sending, and an answer that a reply overtook is dropped.
+    // Asks again while the thread is open, so the staff's answers appear; what is shown stays. Nothing before the
+    // thread was loaded or while a reply is on its way, and an answer that a reply overtook is dropped.
     Q_INVOKABLE void refresh();
 
     qint64 ticketId() const { return m_ticketId; }
     void setTicketId(qint64 id);
-    bool loading() const { return m_loading; }
     bool sending() const { return m_sending; }
     const std::optional<Ticket> &ticket() const { return m_ticket; }
     const QString &composer() const { return m_composer; }
@@ -46,18 +42,18 @@ public:
 signals:
     void changed();
     void composerChanged();
+    // A reply did not go out: the text stays in the box.
+    void replyFailed(const QString &message);
+
+protected:
+    QCoro::Task<> fetch(Attempt attempt) override;
 
 private:
-    // Quietly: no loading state, and only a newer thread than the one shown replaces it.
-    QCoro::Task<> fetch(qint64 id, bool quiet = false);
     QCoro::Task<> reply(qint64 id, QString text);
     QVariant ticketVariant() const { return optionalVariant(m_ticket); }
 
     qint64 m_ticketId = 0;
-    bool m_loading = true;
     bool m_sending = false;
-    // Moves on with every reply: a quiet refresh asked for before it must not bring back the older thread.
-    int m_generation = 0;
     std::optional<Ticket> m_ticket;
     QString m_composer;
 };
