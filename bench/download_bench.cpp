@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtEndian>
 
 #include <qcoro/qcorotask.h>
 
@@ -122,7 +123,17 @@ QString makeFile(qint64 megabytes)
     QByteArray block(1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < block.size(); ++i)
         block[i] = char(i * 7);
-    for (qint64 i = 0; i < megabytes; ++i)
+    // An MP4 in outline (file type, movie, media data), so the client takes it for a whole file.
+    QByteArray head = block;
+    const auto box = [&head](qsizetype at, quint32 size, const char *type) {
+        qToBigEndian(size, head.data() + at);
+        std::memcpy(head.data() + at + 4, type, 4);
+    };
+    box(0, 16, "ftyp");
+    box(16, 16, "moov");
+    box(32, quint32(megabytes * block.size() - 32), "mdat");
+    file.write(head);
+    for (qint64 i = 1; i < megabytes; ++i)
         file.write(block);
     return path;
 }

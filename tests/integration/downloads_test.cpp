@@ -1,8 +1,10 @@
 // The download manager against a loopback server and real files: transfers with progress, resume and restart,
-// deletion and cancellation mid-transfer, the index across restarts, hostile keys, addresses and index files,
-// a full disk, and the desktop notifications.
+// what a failure keeps, the check of what arrived (length, MP4 boxes, the cap without a length), links planted at
+// the partial name, leftover partial files, deletion and cancellation mid-transfer, the index across restarts,
+// hostile keys, addresses and index files, a full disk, and the desktop notifications.
 #include "core/api_client.h"
 #include "core/download_client.h"
+#include "core/mp4_boxes.h"
 #include "models/download_item.h"
 #include "providers/downloads_provider.h"
 #include "await.h"
@@ -10,6 +12,7 @@
 #include "killed_writer.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -19,11 +22,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -40,11 +45,22 @@ using lumora::test::FakeService;
 
 namespace {
 
+// Writes one box head (32-bit size) at `at`.
+void putBox(QByteArray &bytes, qsizetype at, quint32 size, const char *type)
+{
+    qToBigEndian(size, bytes.data() + at);
+    std::memcpy(bytes.data() + at + 4, type, 4);
+}
+
+// A whole MP4 of `size` bytes (at least 40): file type, movie and media data boxes, the media a pattern of bytes.
 QByteArray payload(qsizetype size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     for (qsizetype i = 0; i < size; ++i)
         bytes[i] = char((i * 131 + i / 251) & 0xff);
+    putBox(bytes, 0, 16, "ftyp");
+    putBox(bytes, 16, 16, "moov");
+    putBox(bytes, 32, quint32(size - 32), "mdat");
     return bytes;
 }
 
@@ -466,20 +482,43 @@ private slots:
         QCOMPARE(!ranges.last().isEmpty(), endsRanged);
     }
 
-    // A transfer that gave up keeps its bytes beside the file, unlisted; trying again asks only for the rest.
-    void aRetryAfterAFailureResumes()
+    // A transfer that gave up on an error that may pass (a cut, a server error, a stall) keeps its bytes beside the
+    // file, unlisted, and trying again asks only for the rest; the server's last word (404, 410) drops them.
+    void aRetryAfterAFailure_data()
     {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("connection cut again") << "cut" << true;
+        QTest::newRow("server error") << "500" << true;
+        QTest::newRow("service unavailable") << "503" << true;
+        QTest::newRow("stalled") << "stall" << true;
+        QTest::newRow("not found") << "404" << false;
+        QTest::newRow("gone") << "410" << false;
+    }
+
+    void aRetryAfterAFailure()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, kept);
         const QByteArray body = payload(300000);
         m_service->once("GET", QStringLiteral("/m.mp4"),
                         FakeResponse::text(QString()).withParts({body}, 0).droppingAfter(120000));
-        m_service->on("GET", QStringLiteral("/m.mp4"),
-                      [body](const FakeRequest &r) { return ranged(r, body).droppingAfter(0); });
+        if (then == QLatin1String("cut"))
+            m_service->on("GET", QStringLiteral("/m.mp4"),
+                          [body](const FakeRequest &r) { return ranged(r, body).droppingAfter(0); });
+        else if (then == QLatin1String("stall"))
+            m_service->on("GET", QStringLiteral("/m.mp4"), FakeResponse::silence());
+        else
+            m_service->on("GET", QStringLiteral("/m.mp4"), FakeResponse::text(QStringLiteral("error"), then.toInt()));
         auto p = provider();
         p->client().setRetries(0, 10);
+        p->client().setStallTimeout(300);
         await(p->download(QStringLiteral("movie:m"), url(QStringLiteral("/m.mp4")), QStringLiteral("M"), std::nullopt));
         QCOMPARE(p->itemFor(QStringLiteral("movie:m"))->status(), DownloadStatus::failed);
         QVERIFY(!QFileInfo::exists(dir() + QStringLiteral("/movie_m.mp4")));
-        QCOMPARE(QFileInfo(dir() + QStringLiteral("/movie_m.mp4.part")).size(), 120000);
+        QCOMPARE(QFileInfo::exists(dir() + QStringLiteral("/movie_m.mp4.part")), kept);
+        if (kept)
+            QCOMPARE(QFileInfo(dir() + QStringLiteral("/movie_m.mp4.part")).size(), 120000);
         QCOMPARE(indexKeys(dir() + QStringLiteral("/index.json")), QStringList{});
 
         m_service->clearRoutes();
@@ -487,16 +526,159 @@ private slots:
         m_service->on("GET", QStringLiteral("/m.mp4"), [body](const FakeRequest &r) { return ranged(r, body); });
         await(p->download(QStringLiteral("movie:m"), url(QStringLiteral("/m.mp4")), QStringLiteral("M"), std::nullopt));
         QCOMPARE(p->itemFor(QStringLiteral("movie:m"))->status(), DownloadStatus::completed);
-        QCOMPARE(m_service->requests().first().header("Range"), QByteArray("bytes=120000-"));
+        QCOMPARE(m_service->requests().first().header("Range"), kept ? QByteArray("bytes=120000-") : QByteArray());
         QCOMPARE(readFile(dir() + QStringLiteral("/movie_m.mp4")), body);
         QCOMPARE(mediaFiles(), QStringList{"movie_m.mp4"});
+    }
+
+    // A link or a second name planted at the partial file's name is never written through: the file it points to
+    // stays as it was, and the download replaces the name with a file of its own.
+    void aPlantedPartialNameIsNotWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("symbolic link") << "symlink";
+        QTest::newRow("hard link") << "hardlink";
+        QTest::newRow("dangling symbolic link") << "dangling";
+    }
+
+    void aPlantedPartialNameIsNotWrittenThrough()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("links are planted with POSIX calls");
+#else
+        QFETCH(QString, kind);
+        const QByteArray body = payload(200000);
+        m_service->on("GET", QStringLiteral("/m.mp4"), [body](const FakeRequest &r) { return ranged(r, body); });
+        QVERIFY(QDir().mkpath(dir()));
+        const QString outside = m_documents->path() + QStringLiteral("/precious.txt");
+        const QByteArray precious = "keep me as I am";
+        if (kind != QLatin1String("dangling"))
+            QVERIFY(writeFile(outside, precious));
+        const QByteArray target = QFile::encodeName(outside);
+        const QByteArray link = QFile::encodeName(dir() + QStringLiteral("/movie_m.mp4.part"));
+        if (kind == QLatin1String("hardlink"))
+            QCOMPARE(::link(target.constData(), link.constData()), 0);
+        else
+            QCOMPARE(::symlink(target.constData(), link.constData()), 0);
+
+        auto p = provider();
+        await(p->download(QStringLiteral("movie:m"), url(QStringLiteral("/m.mp4")), QStringLiteral("M"), std::nullopt));
+        if (kind == QLatin1String("dangling")) {
+            QVERIFY(!QFileInfo::exists(outside));
+        } else {
+            QCOMPARE(readFile(outside), precious);
+            QCOMPARE(QFileInfo(outside).size(), precious.size());
+        }
+        QCOMPARE(p->itemFor(QStringLiteral("movie:m"))->status(), DownloadStatus::completed);
+        const QFileInfo media(dir() + QStringLiteral("/movie_m.mp4"));
+        QVERIFY(!media.isSymLink());
+        QCOMPARE(readFile(media.filePath()), body);
+        QCOMPARE(mediaFiles(), QStringList{"movie_m.mp4"});
+        // The planted file's bytes were not taken for a start of the download.
+        QCOMPARE(m_service->requests().first().header("Range"), QByteArray());
+#endif
+    }
+
+    // The box walk that decides whether what arrived is a whole MP4.
+    void wholeMp4_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("whole");
+        const QByteArray whole = payload(1000);
+        QByteArray noMovie = whole;
+        putBox(noMovie, 16, 16, "free");
+        QByteArray large = whole.left(32) + QByteArray(16, '\0') + QByteArray(100, 'x');
+        qToBigEndian(quint32(1), large.data() + 32);
+        std::memcpy(large.data() + 36, "mdat", 4);
+        qToBigEndian(quint64(116), large.data() + 40);
+        QByteArray toTheEnd = whole;
+        putBox(toTheEnd, 32, 0, "mdat");
+        QByteArray shorterThanItsHead = whole.left(32) + QByteArray(8, '\0');
+        putBox(shorterThanItsHead, 32, 4, "free");
+        QTest::newRow("whole") << whole << true;
+        QTest::newRow("64-bit size") << large << true;
+        QTest::newRow("cut in the media") << whole.left(999) << false;
+        QTest::newRow("cut in a box head") << whole.left(36) << false;
+        QTest::newRow("bytes after the last box") << whole + "abc" << false;
+        QTest::newRow("no movie box") << noMovie << false;
+        QTest::newRow("a box to the end of the file") << toTheEnd << false;
+        QTest::newRow("a box shorter than its head") << shorterThanItsHead << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("a web page") << QByteArray("<!doctype html><p>Not here</p>") << false;
+    }
+
+    void wholeMp4()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, whole);
+        const QString path = m_documents->path() + QStringLiteral("/f.mp4");
+        QVERIFY(writeFile(path, bytes));
+        QCOMPARE(isWholeMp4(path), whole);
+    }
+
+    // Before a download counts as done, what arrived is checked: a clean close without a stated length may be a
+    // cut (resumed where the server serves ranges, else failed with the bytes kept), a file at its stated length
+    // must be a whole MP4, and an answer without a length stops at the cap.
+    void whatArrivedIsChecked_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("completes");
+        QTest::addColumn<qint64>("keptBytes");
+        QTest::newRow("no length, whole") << "whole" << true << qint64(-1);
+        QTest::newRow("no length, cut, resumed") << "cut then ranged" << true << qint64(-1);
+        QTest::newRow("no length, cut every time") << "cut" << false << qint64(120000);
+        QTest::newRow("stated length, a web page") << "page" << false << qint64(-1);
+        QTest::newRow("stated length, no movie box") << "no movie" << false << qint64(-1);
+        QTest::newRow("no length, past the cap") << "endless" << false << qint64(-1);
+    }
+
+    void whatArrivedIsChecked()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, completes);
+        QFETCH(qint64, keptBytes);
+        const QByteArray body = payload(300000);
+        const FakeResponse cut = FakeResponse::text(QString()).withParts({body.left(120000)}, 0).endingAtClose();
+        if (server == QLatin1String("whole")) {
+            m_service->on("GET", QStringLiteral("/m.mp4"), FakeResponse::text(QString()).withParts(split(body, 4), 10).endingAtClose());
+        } else if (server == QLatin1String("cut then ranged")) {
+            m_service->on("GET", QStringLiteral("/m.mp4"), [body](const FakeRequest &r) { return ranged(r, body); });
+            m_service->once("GET", QStringLiteral("/m.mp4"), cut);
+        } else if (server == QLatin1String("cut")) {
+            m_service->on("GET", QStringLiteral("/m.mp4"), cut);
+        } else if (server == QLatin1String("page")) {
+            m_service->on("GET", QStringLiteral("/m.mp4"), FakeResponse::text(QStringLiteral("<!doctype html><p>Sign in</p>")));
+        } else if (server == QLatin1String("no movie")) {
+            QByteArray noMovie = body;
+            putBox(noMovie, 16, 16, "free");
+            m_service->on("GET", QStringLiteral("/m.mp4"), FakeResponse::text(QString()).withParts({noMovie}, 0));
+        } else {
+            const QByteArray large = payload(1000000);
+            m_service->on("GET", QStringLiteral("/m.mp4"), FakeResponse::text(QString()).withChunks(split(large, 20)));
+        }
+        auto p = provider();
+        p->client().setUnstatedLimit(400000);
+        await(p->download(QStringLiteral("movie:m"), url(QStringLiteral("/m.mp4")), QStringLiteral("M"), std::nullopt));
+        QCOMPARE(p->itemFor(QStringLiteral("movie:m"))->status(),
+                 completes ? DownloadStatus::completed : DownloadStatus::failed);
+        if (completes) {
+            QCOMPARE(readFile(dir() + QStringLiteral("/movie_m.mp4")), body);
+            QCOMPARE(mediaFiles(), QStringList{"movie_m.mp4"});
+        } else if (keptBytes >= 0) {
+            QCOMPARE(mediaFiles(), QStringList{"movie_m.mp4.part"});
+            QCOMPARE(QFileInfo(dir() + QStringLiteral("/movie_m.mp4.part")).size(), keptBytes);
+        } else {
+            QCOMPARE(mediaFiles(), QStringList{});
+        }
+        if (server == QLatin1String("cut then ranged"))
+            QCOMPARE(m_service->requests().last().header("Range"), QByteArray("bytes=120000-"));
     }
 
     // An error status fails the entry with nothing on disk; tapping again replaces it at its place from 0.
     void anErrorStatusFailsAndARetryKeepsThePlace()
     {
         m_service->once("GET", QStringLiteral("/a.mp4"), FakeResponse::text(QStringLiteral("gone"), 404));
-        m_service->on("GET", QStringLiteral("/b.mp4"), FakeResponse::text(QStringLiteral("bbbb")));
+        m_service->on("GET", QStringLiteral("/b.mp4"), FakeResponse::text(QString()).withParts({payload(100)}, 0));
         auto p = provider();
         await(p->download(QStringLiteral("movie:a"), url(QStringLiteral("/a.mp4")), QStringLiteral("A"), std::nullopt));
         await(p->download(QStringLiteral("movie:b"), url(QStringLiteral("/b.mp4")), QStringLiteral("B"), std::nullopt));
@@ -504,7 +686,7 @@ private slots:
         QCOMPARE(mediaFiles(), QStringList{"movie_b.mp4"});
         QCOMPARE(m_service->requestCount(), 2);
 
-        m_service->on("GET", QStringLiteral("/a.mp4"), FakeResponse::text(QStringLiteral("aaaa")).withDelay(300));
+        m_service->on("GET", QStringLiteral("/a.mp4"), FakeResponse::text(QString()).withParts({payload(100)}, 0).withDelay(300));
         auto retry = p->download(QStringLiteral("movie:a"), url(QStringLiteral("/a.mp4")), QStringLiteral("A"),
                                  std::nullopt);
         QTRY_COMPARE(keysOf(p->items()), (QStringList{"movie:b=completed", "movie:a=downloading"}));
@@ -599,6 +781,48 @@ private slots:
         QCOMPARE(item.title(), QStringLiteral("D"));
         QCOMPARE(item.posterUrl(), std::optional<QString>(QStringLiteral("http://x/p.jpg")));
         QCOMPARE(item.progress(), 1.0);
+    }
+
+    // Partial files do not pile up: deleting an entry removes its partial file, and the start-up removes those of
+    // finished downloads, those left too long and links, keeping the young ones a new start resumes.
+    void leftoverPartialFilesAreRemoved()
+    {
+        const QByteArray body = payload(100000);
+        QVERIFY(QDir().mkpath(dir()));
+        QVERIFY(writeFile(dir() + QStringLiteral("/movie_done.mp4"), body));
+        QVERIFY(writeFile(dir() + QStringLiteral("/index.json"), R"([{"key":"movie:done"}])"));
+        QVERIFY(writeFile(dir() + QStringLiteral("/movie_done.mp4.part"), body.left(500)));
+        QVERIFY(writeFile(dir() + QStringLiteral("/movie_young.mp4.part"), body.left(1000)));
+        const QString old = dir() + QStringLiteral("/movie_old.mp4.part");
+        QVERIFY(writeFile(old, body.left(1000)));
+        QFile oldFile(old);
+        QVERIFY(oldFile.open(QIODevice::ReadWrite));
+        QVERIFY(oldFile.setFileTime(QDateTime::currentDateTime().addDays(-DownloadsProvider::kStalePartDays - 1),
+                                    QFileDevice::FileModificationTime));
+        oldFile.close();
+        const QString outside = m_documents->path() + QStringLiteral("/precious.txt");
+        QVERIFY(writeFile(outside, "keep me"));
+        QVERIFY(QFile::link(outside, dir() + QStringLiteral("/movie_link.mp4.part")));
+
+        auto p = provider();
+        await(p->init());
+        QCOMPARE(mediaFiles(), (QStringList{"movie_done.mp4", "movie_young.mp4.part"}));
+        QCOMPARE(readFile(outside), QByteArray("keep me"));
+
+        // The young one is resumed.
+        m_service->on("GET", QStringLiteral("/young.mp4"), [body](const FakeRequest &r) { return ranged(r, body); });
+        await(p->download(QStringLiteral("movie:young"), url(QStringLiteral("/young.mp4")), QStringLiteral("Y"), std::nullopt));
+        QCOMPARE(p->itemFor(QStringLiteral("movie:young"))->status(), DownloadStatus::completed);
+        QCOMPARE(m_service->lastRequest().header("Range"), QByteArray("bytes=1000-"));
+
+        // A failed download keeps its bytes until its entry is deleted.
+        m_service->on("GET", QStringLiteral("/cut.mp4"), FakeResponse::text(QString()).withParts({body}, 0).droppingAfter(40000));
+        p->client().setRetries(0, 10);
+        await(p->download(QStringLiteral("movie:cut"), url(QStringLiteral("/cut.mp4")), QStringLiteral("C"), std::nullopt));
+        QCOMPARE(p->itemFor(QStringLiteral("movie:cut"))->status(), DownloadStatus::failed);
+        QVERIFY(mediaFiles().contains(QStringLiteral("movie_cut.mp4.part")));
+        await(p->deleteDownload(QStringLiteral("movie:cut")));
+        QCOMPARE(mediaFiles(), (QStringList{"movie_done.mp4", "movie_young.mp4"}));
     }
 
     // No disk space or no writable place: the entry fails and no partial file stays.
@@ -723,7 +947,7 @@ private slots:
         FakeNotifications fake;
         QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &fake, QDBusConnection::ExportAllSlots));
         QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
-        m_service->on("GET", QStringLiteral("/ok.mp4"), FakeResponse::text(QStringLiteral("ok")));
+        m_service->on("GET", QStringLiteral("/ok.mp4"), FakeResponse::text(QString()).withParts({payload(100)}, 0));
         m_service->on("GET", QStringLiteral("/bad.mp4"), FakeResponse::text(QString(), 404));
         auto p = provider();
         await(p->download(QStringLiteral("movie:ok"), url(QStringLiteral("/ok.mp4")), QStringLiteral("<b>Film</b>"),

@@ -172,6 +172,13 @@ FakeResponse FakeResponse::withDrip(int intervalMs) const {
   return r;
 }
 
+FakeResponse FakeResponse::endingAtClose() const {
+  FakeResponse r = *this;
+  r.chunked = false;
+  r.untilClose = true;
+  return r;
+}
+
 // ---- Connection: parses requests off one socket and writes the answers ----
 
 class FakeService::Connection : public QObject {
@@ -476,7 +483,9 @@ class FakeService::Connection : public QObject {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
     for (const auto &[name, value] : r.headers) head += name + ": " + value + "\r\n";
     // Framing headers a test wrote itself win, so it can send deliberately wrong ones.
-    if (hasBody && !hasHeaderIn(r.headers, "Content-Length") && !hasHeaderIn(r.headers, "Transfer-Encoding")) {
+    if (r.untilClose) m_closeAfter = true;
+    if (hasBody && !r.untilClose && !hasHeaderIn(r.headers, "Content-Length")
+        && !hasHeaderIn(r.headers, "Transfer-Encoding")) {
       head += r.chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
                         : "Content-Length: " + QByteArray::number(total) + "\r\n";
     }

@@ -48,6 +48,8 @@ struct FakeResponse {
   // When >= 0: announce the whole body's Content-Length, send only this many body bytes, then close.
   qsizetype dropAfterBytes = -1;
   bool neverAnswer = false;  // keep the connection open and silent
+  // No Content-Length and no chunking: the body ends where the server closes the connection (HTTP/1.0 framing).
+  bool untilClose = false;
   // When > 0: after the body, one more byte (a blank, valid JSON padding) every dripMs, for ever (chunked framing).
   int dripMs = 0;
 
@@ -62,6 +64,7 @@ struct FakeResponse {
   FakeResponse withParts(const QList<QByteArray> &pieces, int delayBetweenMs) const;       // Content-Length, paced
   FakeResponse droppingAfter(qsizetype bodyBytes) const;
   FakeResponse withDrip(int intervalMs) const;  // chunked; the body never ends
+  FakeResponse endingAtClose() const;           // no length: the close ends the body
 };
 
 using Responder = std::function<FakeResponse(const FakeRequest &)>;

@@ -1,5 +1,6 @@
 #include "download_client.h"
 
+#include "mp4_boxes.h"
 #include "network.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,13 @@
 #include <chrono>
 #include <optional>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace lu {
 
@@ -61,13 +69,67 @@ std::optional<ContentRange> parseContentRange(const QByteArray &value)
     return range;
 }
 
+// The bytes a partial file holds. Anyone may plant a name in the folder: a link (to a file elsewhere) or a file
+// with other names is not ours, so the name is freed, its target untouched, and the transfer starts over. A folder
+// or anything else under the name cannot be freed: -1.
+qint64 partSize(const QString &part)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(part);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return errno == ENOENT ? 0 : -1;
+    if (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_nlink != 1 || st.st_uid != ::geteuid())))
+        return ::unlink(name.constData()) == 0 ? 0 : -1;
+    return S_ISREG(st.st_mode) ? qint64(st.st_size) : -1;
+#else
+    const QFileInfo info(part);
+    if (info.isSymLink())
+        return QFile::remove(part) ? 0 : -1;
+    if (!info.exists())
+        return 0;
+    return info.isFile() ? info.size() : -1;
+#endif
+}
+
+// Opens the partial file for writing without following a link, and only when it is a regular file of ours with no
+// other name; a name planted after partSize() looked fails here. Checked before truncating, so a refused file
+// loses nothing.
+bool openPart(QFile &file, const QString &part, bool append)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(part);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : 0),
+                          0600);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()
+        || (!append && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return false;
+    }
+    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    if (append)
+        mode |= QIODevice::Append;
+    return file.open(fd, mode, QFileDevice::AutoCloseHandle);
+#else
+    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    mode |= append ? QIODevice::Append : QIODevice::Truncate;
+    return !QFileInfo(part).isSymLink() && file.open(mode);
+#endif
+}
+
 qint64 fileSize(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists())
-        return 0;
-    // A folder or anything else under the name is no partial file of ours.
-    return info.isFile() ? info.size() : -1;
+    return info.isFile() && !info.isSymLink() ? info.size() : 0;
+}
+
+// Server errors that may pass: the kept bytes wait for the next try. Any other status is the server's last word.
+bool transientStatus(int status)
+{
+    return status >= 500 || status == 408 || status == 429;
 }
 
 } // namespace
@@ -105,15 +167,17 @@ QCoro::Task<TransferResult> DownloadClient::fetch(QString url, QString path, std
     const int retries = m_retries;
     const int retryDelayMs = m_retryDelayMs;
     const int stallTimeoutMs = m_stallTimeoutMs;
+    const qint64 unstatedLimit = m_unstatedLimit;
     qint64 expectedTotal = -1;  // the whole file's size once an answer told it
     qint64 best = 0;            // the most bytes the partial file has held
     int fruitless = 0;          // tries in a row that added nothing
+    int serverError = 0;        // the last try's error status that may pass
     std::vector<char> buffer(static_cast<std::size_t>(kChunk));
 
     for (;;) {
         if (cancel->cancelled())
             co_return TransferResult{Kind::cancelled};
-        const qint64 offset = fileSize(part);
+        const qint64 offset = partSize(part);
         if (offset < 0)
             co_return TransferResult{Kind::disk};
         best = std::max(best, offset);
@@ -132,7 +196,9 @@ QCoro::Task<TransferResult> DownloadClient::fetch(QString url, QString path, std
         bool diskError = false;
         bool restart = false;   // the answer does not continue the kept bytes: start over
         bool refusedBody = false;
+        bool tooLarge = false;
         qint64 base = 0;        // bytes in the file before this answer's body
+        qint64 written = 0;     // of this answer's body
 
         // On the answer's first bytes: where its body goes, if anywhere.
         auto begin = [&]() -> bool {
@@ -141,7 +207,7 @@ QCoro::Task<TransferResult> DownloadClient::fetch(QString url, QString path, std
             if (diskError || restart || refusedBody)
                 return false;
             const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+            bool append = false;
             if (status == 206) {
                 const std::optional<ContentRange> range = parseContentRange(raw->rawHeader("Content-Range"));
                 if (offset == 0 || !range || range->start != offset
@@ -153,11 +219,10 @@ QCoro::Task<TransferResult> DownloadClient::fetch(QString url, QString path, std
                 if (range->total >= 0)
                     expectedTotal = range->total;
                 base = offset;
-                mode |= QIODevice::Append;
+                append = true;
             } else if (status == 200) {
                 // The whole file from its start: a server that ignores the range starts the file over.
                 base = 0;
-                mode |= QIODevice::Truncate;
                 bool ok = false;
                 const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
                 expectedTotal = ok && length >= 0 ? length : -1;
@@ -167,7 +232,7 @@ QCoro::Task<TransferResult> DownloadClient::fetch(QString url, QString path, std
                 abortSoon(raw);
                 return false;
             }
-            if (!file.open(mode)) {
+            if (!openPart(file, part, append)) {
                 diskError = true;
                 abortSoon(raw);
                 return false;
@@ -184,6 +249,12 @@ QCoro::Task<TransferResult> DownloadClient::fetch(QString url, QString path, std
                     break;
                 if (file.write(buffer.data(), n) != n) {
                     diskError = true;
+                    abortSoon(raw);
+                    return;
+                }
+                written += n;
+                if (expectedTotal < 0 && base + written > unstatedLimit) {
+                    tooLarge = true;
                     abortSoon(raw);
                     return;
                 }
@@ -214,6 +285,10 @@ QCoro::Task<TransferResult> DownloadClient::fetch(QString url, QString path, std
             QFile::remove(part);
             co_return TransferResult{Kind::disk};
         }
+        if (tooLarge) {
+            QFile::remove(part);
+            co_return TransferResult{Kind::invalid, status};
+        }
 
         bool whole = false;
         if (restart) {
@@ -221,16 +296,33 @@ QCoro::Task<TransferResult> DownloadClient::fetch(QString url, QString path, std
         } else if (status == 416 && offset > 0) {
             // Nothing past the kept bytes: they may already be the whole file.
             const std::optional<ContentRange> range = parseContentRange(raw->rawHeader("Content-Range"));
-            if (range && range->total == offset)
+            if (range && range->total == offset) {
+                expectedTotal = offset;
                 whole = true;
-            else
+            } else {
                 QFile::remove(part);
+            }
         } else if (answered) {
             const qint64 size = fileSize(part);
             whole = expectedTotal < 0 || size == expectedTotal;
-        } else if (status >= 300 || (status > 0 && status != 200 && status != 206)) {
-            QFile::remove(part);
-            co_return TransferResult{Kind::http, status};
+        } else if (status > 0 && status != 200 && status != 206) {
+            if (!transientStatus(status)) {
+                QFile::remove(part);
+                co_return TransferResult{Kind::http, status};
+            }
+            serverError = status;
+        }
+        if (status == 200 || status == 206)
+            serverError = 0;
+
+        if (whole && !isWholeMp4(part)) {
+            // All the bytes the server stated and still no whole file: asking again brings the same.
+            if (expectedTotal >= 0) {
+                QFile::remove(part);
+                co_return TransferResult{Kind::invalid, status};
+            }
+            // Without a stated length a clean close may be a cut: the kept bytes are resumed like a drop.
+            whole = false;
         }
 
         if (whole) {
@@ -250,6 +342,8 @@ QCoro::Task<TransferResult> DownloadClient::fetch(QString url, QString path, std
             best = now;
             fruitless = 0;
         } else if (++fruitless > retries) {
+            if (serverError != 0)
+                co_return TransferResult{Kind::http, serverError};
             co_return TransferResult{Kind::network, status};
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(retryDelayMs));

@@ -6,12 +6,14 @@
 #include "core/network.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -155,6 +157,7 @@ QCoro::Task<> DownloadsProvider::runInit()
         co_return;
     m_dir = dir;
     loadIndex();
+    removeLeftoverParts();
     m_initialized = true;
     notify();
 }
@@ -203,6 +206,22 @@ void DownloadsProvider::loadIndex()
     } catch (const std::exception &) {
         // An element that does not read (or memory running out) ends the reading; what was read stays.
         emit keysChanged();
+    }
+}
+
+void DownloadsProvider::removeLeftoverParts()
+{
+    // Kept: the young partial files of downloads that did not finish, which starting the title again resumes.
+    // Removed: those of finished downloads, those left too long, and links (never a partial file of ours).
+    QSet<QString> finished;
+    for (const Entry &entry : std::as_const(m_entries))
+        finished.insert(fileNameFor(entry.item.key()) + QStringLiteral(".part"));
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addDays(-kStalePartDays);
+    const QFileInfoList parts = QDir(*m_dir).entryInfoList({QStringLiteral("*.part")},
+                                                           QDir::Files | QDir::System | QDir::Hidden);
+    for (const QFileInfo &part : parts) {
+        if (part.isSymLink() || finished.contains(part.fileName()) || part.lastModified().toUTC() < stale)
+            QFile::remove(part.filePath());
     }
 }
 

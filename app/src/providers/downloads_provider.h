@@ -41,6 +41,9 @@ public:
     static constexpr unsigned kMaxIndexDepth = 64;
     // Progress reaches listeners at most this often per transfer; the end of a transfer always does.
     static constexpr int kProgressIntervalMs = 250;
+    // A partial file left this long by a failed download is removed at start-up: after that, a person who still
+    // wants the title starts it again rather than resumes it.
+    static constexpr int kStalePartDays = 7;
 
     explicit DownloadsProvider(QObject *parent);
     static DownloadsProvider *create(QQmlEngine *, QJSEngine *) { return qmlSingleton<DownloadsProvider>(); }
@@ -93,6 +96,7 @@ private:
 
     QString pathFor(const QString &key) const;
     void loadIndex();
+    void removeLeftoverParts();
     void saveIndex();
     void notify();
     void put(const QString &key, Entry entry);
