@@ -217,9 +217,11 @@ void DownloadsProvider::removeLeftoverParts()
     for (const Entry &entry : std::as_const(m_entries))
         finished.insert(fileNameFor(entry.item.key()) + QStringLiteral(".part"));
     const QDateTime stale = QDateTime::currentDateTimeUtc().addDays(-kStalePartDays);
-    const QFileInfoList parts = QDir(*m_dir).entryInfoList({QStringLiteral("*.part")},
-                                                           QDir::Files | QDir::System | QDir::Hidden);
-    for (const QFileInfo &part : parts) {
+    // Matched by suffix, not by a name filter: the filter's pattern engine is more than this needs.
+    const QFileInfoList files = QDir(*m_dir).entryInfoList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QFileInfo &part : files) {
+        if (!part.fileName().endsWith(QLatin1String(".part")))
+            continue;
         if (part.isSymLink() || finished.contains(part.fileName()) || part.lastModified().toUTC() < stale)
             QFile::remove(part.filePath());
     }
