@@ -145,10 +145,13 @@ private slots:
         QVERIFY(g->error());
         QVERIFY(g->hasMore());
         QCOMPARE(g->rowCount(), 0);
+        // Said in the one wording: the service's own message for its 500, not "cannot reach the server".
+        QCOMPARE(g->errorText(), QStringLiteral("down"));
 
         m_pages[1] = FakeResponse::json(pageOf(3, 1));
         g->loadMore();
         QVERIFY(!g->error()); // cleared as soon as the retry starts
+        QVERIFY(g->errorText().isEmpty());
         QTRY_VERIFY(settled(*g));
         QCOMPARE(m_service->lastRequest().query.queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
         QCOMPARE(g->rowCount(), 3);

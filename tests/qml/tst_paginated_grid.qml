@@ -23,6 +23,36 @@ Item {
         name: "PaginatedGrid"
         when: windowShown
 
+        function findAll(item, name, out) {
+            if (item.objectName === name)
+                out.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                findAll(item.children[i], name, out)
+            return out
+        }
+        function texts(item, out) {
+            if (item.text !== undefined && typeof item.text === "string" && item.visible && item.text !== "")
+                out.push(item.text)
+            for (let i = 0; i < item.children.length; ++i)
+                texts(item.children[i], out)
+            return out
+        }
+
+        // A first page that failed says why, with a retry that loads it; never "nothing here".
+        function test_failedFirstPageSaysWhyAndRetries() {
+            fixture.answerOnce("GET", "/api/v1/movies", 500, "{}")
+            pager.showCatalog("series")
+            pager.showCatalog("movies")
+            const error = findAll(grid, "gridError", [])[0]
+            tryVerify(() => error.visible)
+            const shown = texts(grid, [])
+            verify(shown.indexOf("Server error (500). Please try again.") >= 0, shown.join(" | "))
+            verify(shown.indexOf(qsTr("common.nothing_here")) < 0)
+            mouseClick(findAll(error, "", []).filter((i) => i.text === qsTr("common.retry"))[0])
+            tryCompare(pager, "count", 21, 5000)
+            verify(!error.visible)
+        }
+
         function test_loadsPagesAsTheUserScrolls() {
             pager.showCatalog("movies")
             tryCompare(pager, "count", 21, 5000)

@@ -57,7 +57,7 @@ Item {
                 anchors.centerIn: parent
                 visible: root.pager.hasMore && root.pager.error
                 text: qsTr("common.retry")
-                onClicked: root.pager.loadMore()
+                onClicked: root.pager.retry()
             }
         }
     }
@@ -69,11 +69,12 @@ Item {
         height: 40
         visible: root.pager.count === 0 && root.pager.loading
     }
-    TextButton {
-        anchors.centerIn: parent
+    ErrorView {
+        objectName: "gridError"
+        anchors.fill: parent
         visible: root.pager.count === 0 && !root.pager.loading && root.pager.error
-        text: qsTr("common.retry")
-        onClicked: root.pager.loadMore()
+        message: root.pager.errorText
+        onRetry: root.pager.retry()
     }
     AppText {
         anchors.centerIn: parent

@@ -1,6 +1,10 @@
 #include "paginated_media_grid_state.h"
 
+#include "core/api_client.h"
 #include "core/localization.h"
+#include "core/log.h"
+#include "core/page_load.h"
+
 #include <QPointer>
 
 namespace lu {
@@ -20,6 +24,7 @@ void PaginatedMediaGridState::setFetch(Fetch fetch, int pageSize)
     m_loading = false;
     m_hasMore = true;
     m_error = false;
+    m_errorText.clear();
     m_items.clear();
     endResetModel();
     emit stateChanged();
@@ -39,6 +44,7 @@ void PaginatedMediaGridState::loadMore()
         return;
     m_loading = true;
     m_error = false;
+    m_errorText.clear();
     emit stateChanged();
     fetchNext();
 }
@@ -54,18 +60,20 @@ QCoro::Task<> PaginatedMediaGridState::fetchNext()
     QPointer<PaginatedMediaGridState> self(this);
     const int generation = m_generation;
     QList<MediaItem> page;
-    bool failed = false;
+    std::exception_ptr failure;
     try {
         page = co_await m_fetch(m_nextPage);
     } catch (...) {
-        failed = true;
+        failure = std::current_exception();
     }
     // The grid may be gone, or showing another listing, by the time the page arrives.
     if (!self || generation != m_generation)
         co_return;
     m_loading = false;
-    if (failed) {
+    if (failure) {
+        qCDebug(lcApp).noquote() << metaObject()->className() << "page" << m_nextPage << "failed:" << failureCause(failure);
         m_error = true;
+        m_errorText = apiErrorMessage(failure);
     } else if (page.isEmpty()) {
         m_hasMore = false;
     } else {

@@ -20,6 +20,8 @@ class PaginatedMediaGridState : public QAbstractListModel
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY stateChanged)
     Q_PROPERTY(bool error READ error NOTIFY stateChanged)
+    // What failed, in the one wording for people (empty while nothing failed).
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(int nextPage READ nextPage NOTIFY stateChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY stateChanged)
 
@@ -38,6 +40,8 @@ public:
     void setFetch(Fetch fetch, int pageSize = kPageSize);
 
     Q_INVOKABLE void loadMore();
+    // After a failure: the page that failed, again.
+    Q_INVOKABLE void retry() { loadMore(); }
     // The same listing again from page 1 (a language switch); nothing when none was asked for yet.
     void restart();
     // Called with the list's scroll position and its largest position.
@@ -46,6 +50,7 @@ public:
     bool loading() const { return m_loading; }
     bool hasMore() const { return m_hasMore; }
     bool error() const { return m_error; }
+    const QString &errorText() const { return m_errorText; }
     int nextPage() const { return m_nextPage; }
     const QList<MediaItem> &items() const { return m_items; }
 
@@ -66,6 +71,7 @@ private:
     bool m_loading = false;
     bool m_hasMore = true;
     bool m_error = false;
+    QString m_errorText;
     QList<MediaItem> m_items;
 };
 
