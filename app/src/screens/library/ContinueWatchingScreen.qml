@@ -2,17 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import Lumora
 
-// Every title in progress; pull down (or F5) to ask the service again.
+// Every title in progress; pull down (or F5, Ctrl+R) to ask the service again.
 FocusScope {
     id: page
     objectName: "continueWatchingScreen"
     focus: true
-    Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_F5) {
-            list.refresh()
-            event.accepted = true
-        }
-    }
 
     Rectangle {
         anchors.fill: parent
@@ -24,7 +18,7 @@ FocusScope {
         title: qsTr("account.watching")
     }
 
-    ListView {
+    RefreshableList {
         id: list
         objectName: "continueList"
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
@@ -33,29 +27,19 @@ FocusScope {
         topMargin: 16
         bottomMargin: 16
         spacing: 14
-        clip: true
         model: LibraryProvider.continueWatching
-        boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar { }
         delegate: ContinueWatchingTile {
             width: list.width - list.leftMargin - list.rightMargin
         }
 
-        readonly property bool refreshing: LibraryProvider.refreshing
-        function refresh() { LibraryProvider.refresh() }
-        onDragEnded: if (contentY < originY - 80) refresh()
+        keysActive: page.visible
+        refreshing: LibraryProvider.refreshing
+        onRefreshRequested: LibraryProvider.refresh()
 
-        // The spinner while asking; after a failed refresh, what went wrong with a retry above the kept list.
+        // After a failed refresh, what went wrong with a retry above the kept list.
         header: Item {
             width: list.width - 32
-            height: list.refreshing ? 48 : (failure.visible ? failure.height + 16 : 0)
-            Spinner {
-                anchors.centerIn: parent
-                visible: list.refreshing
-                width: 28
-                height: 28
-                stroke: 2.5
-            }
+            height: failure.visible ? failure.height + 16 : 0
             Row {
                 id: failure
                 objectName: "refreshFailure"
@@ -75,7 +59,7 @@ FocusScope {
                     objectName: "refreshRetry"
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("common.retry")
-                    onClicked: list.refresh()
+                    onClicked: LibraryProvider.refresh()
                 }
             }
         }

@@ -64,19 +64,16 @@ FocusScope {
             }
         }
 
-        ListView {
+        RefreshableList {
             id: list
             objectName: "notificationsList"
             anchors.fill: parent
             anchors.margins: 16
             visible: page.items.length > 0
-            clip: true
             focus: true
             spacing: 10
             // By count: a read mark changes one entry, and the tiles (and the scroll position) stay where they are.
             model: page.items.length
-            boundsBehavior: Flickable.DragOverBounds
-            ScrollBar.vertical: ScrollBar {}
             delegate: NotificationTile {
                 required property int index
                 width: Math.min(ListView.view.width, 720)
@@ -84,32 +81,9 @@ FocusScope {
                 notification: page.items[index]
                 onTapped: screenState.open(index)
             }
-            // Pulled past the top and let go: asked again.
-            property bool armed: false
-            onContentYChanged: if (dragging && contentY < originY - 72) armed = true
-            onDraggingChanged: if (!dragging && armed) { armed = false; NotificationProvider.reload() }
-            Keys.onPressed: (event) => {
-                if (event.key === Qt.Key_F5 || (event.key === Qt.Key_R && (event.modifiers & Qt.ControlModifier))) {
-                    NotificationProvider.reload()
-                    event.accepted = true
-                }
-            }
-        }
-        // The pull's indicator.
-        Rectangle {
-            anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 12 }
-            width: 36
-            height: 36
-            radius: 18
-            color: AppTheme.palette.surface
-            visible: list.armed || (NotificationProvider.loading && page.items.length > 0)
-            Spinner {
-                anchors.centerIn: parent
-                width: 22
-                height: 22
-                stroke: 2.5
-                color: "#E50914"
-            }
+            keysActive: page.visible
+            refreshing: NotificationProvider.loading && page.items.length > 0
+            onRefreshRequested: NotificationProvider.reload()
         }
     }
 }

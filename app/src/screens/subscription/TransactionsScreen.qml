@@ -55,50 +55,24 @@ FocusScope {
             }
         }
 
-        ListView {
+        RefreshableList {
             id: list
             objectName: "transactionsList"
             anchors.fill: parent
             anchors.margins: 16
             visible: page.transactions.length > 0
-            clip: true
             focus: true
             spacing: 10
             model: page.transactions
-            boundsBehavior: Flickable.DragOverBounds
-            ScrollBar.vertical: ScrollBar {}
             delegate: TransactionTile {
                 required property var modelData
                 width: Math.min(ListView.view.width, 720)
                 x: (ListView.view.width - width) / 2
                 transaction: modelData
             }
-            // Pulled past the top and let go: asked again.
-            property bool armed: false
-            onContentYChanged: if (dragging && contentY < originY - 72) armed = true
-            onDraggingChanged: if (!dragging && armed) { armed = false; SubscriptionProvider.reloadTransactions() }
-            Keys.onPressed: (event) => {
-                if (event.key === Qt.Key_F5 || (event.key === Qt.Key_R && (event.modifiers & Qt.ControlModifier))) {
-                    SubscriptionProvider.reloadTransactions()
-                    event.accepted = true
-                }
-            }
-        }
-        // The pull's indicator.
-        Rectangle {
-            anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 12 }
-            width: 36
-            height: 36
-            radius: 18
-            color: AppTheme.palette.surface
-            visible: list.armed || (SubscriptionProvider.loadingTransactions && page.transactions.length > 0)
-            Spinner {
-                anchors.centerIn: parent
-                width: 22
-                height: 22
-                stroke: 2.5
-                color: "#E50914"
-            }
+            keysActive: page.visible
+            refreshing: SubscriptionProvider.loadingTransactions && page.transactions.length > 0
+            onRefreshRequested: SubscriptionProvider.reloadTransactions()
         }
     }
 }

@@ -51,20 +51,17 @@ FocusScope {
             emptyIcon: "support_agent"
         }
 
-        ListView {
+        RefreshableList {
             id: list
             objectName: "ticketsList"
             anchors.fill: parent
             anchors.margins: 16
             visible: listState.loaded && listState.tickets.length > 0
-            clip: true
             focus: true
             spacing: 10
             model: visible ? listState.tickets : []
-            boundsBehavior: Flickable.DragOverBounds
             // Room under the last tile for the floating button.
             footer: Item { width: 1; height: 72 }
-            ScrollBar.vertical: ScrollBar {}
             delegate: TicketTile {
                 required property var modelData
                 width: Math.min(ListView.view.width, 720)
@@ -72,32 +69,10 @@ FocusScope {
                 ticket: modelData
                 onTap: listState.openTicket(ticket.id)
             }
-            // Pulled past the top and let go: fetched again.
-            property bool armed: false
-            onContentYChanged: if (dragging && contentY < originY - 72) armed = true
-            onDraggingChanged: if (!dragging && armed) { armed = false; listState.refresh() }
-        }
-        // The pull's indicator.
-        Rectangle {
-            anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 12 }
-            width: 36
-            height: 36
-            radius: 18
-            color: AppTheme.palette.surface
-            visible: list.armed
-            Spinner {
-                anchors.centerIn: parent
-                width: 22
-                height: 22
-                stroke: 2.5
-                color: "#E50914"
-            }
-        }
-    }
-    Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_F5 || (event.key === Qt.Key_R && (event.modifiers & Qt.ControlModifier))) {
-            listState.refresh()
-            event.accepted = true
+            // The keys refresh an empty list too.
+            keysActive: page.visible
+            refreshing: listState.refreshing
+            onRefreshRequested: listState.refresh()
         }
     }
 
