@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 using lumora::test::await;
 
 namespace {
@@ -40,6 +42,22 @@ bool loginLocked()
     const QDBusReply<QDBusVariant> reply = props.call(QStringLiteral("Get"), QStringLiteral("org.freedesktop.Secret.Collection"),
                                                       QStringLiteral("Locked"));
     return reply.isValid() && reply.value().variant().toBool();
+}
+
+// The keyring daemon asks for its password through a prompter that this session's bus starts on demand; it
+// belongs to the test alone, unlike any prompter of another session on the machine.
+const QStringList kPrompters = {QStringLiteral("org.gnome.keyring.SystemPrompter"),
+                                QStringLiteral("org.gnome.keyring.PrivatePrompter")};
+
+QList<uint> ownPrompterPids()
+{
+    QList<uint> pids;
+    for (const QString &name : kPrompters) {
+        const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(name);
+        if (pid.isValid() && pid.value() > 0)
+            pids.append(pid.value());
+    }
+    return pids;
 }
 
 } // namespace
@@ -76,7 +94,10 @@ private slots:
 
     void cleanupTestCase()
     {
-        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-f"), QStringLiteral("gcr-prompter")});
+        // Only the prompter this session started: by the process id that owns its bus name.
+        for (const uint pid : ownPrompterPids())
+            ::kill(pid_t(pid), SIGTERM);
+        QVERIFY2(waitFor([] { return ownPrompterPids().isEmpty(); }, 10000), "the test's password prompter is still open");
         m_daemon.terminate();
         m_daemon.waitForFinished(5000);
     }
@@ -107,7 +128,7 @@ private slots:
         QVERIFY2(out.contains("first-frame"), client.readAllStandardError().constData());
 
         // The client did ask: the keyring's password prompt is open, and nobody answers it.
-        QVERIFY(waitFor([] { return QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), QStringLiteral("gcr-prompter")}) == 0; }, 10000));
+        QVERIFY(waitFor([] { return !ownPrompterPids().isEmpty(); }, 10000));
         QVERIFY(loginLocked());
 
         QVERIFY(client.waitForFinished(30000));

@@ -1,6 +1,7 @@
 // The home feed holder: cache first, then the network, and what a failure does in each state.
 #include "core/api_client.h"
 #include "core/json_cache.h"
+#include "core/localization.h"
 #include "providers/home_provider.h"
 #include "services/catalog_repository.h"
 #include "await.h"
@@ -19,6 +20,8 @@ using namespace lu;
 using lumora::test::await;
 using lumora::test::FakeResponse;
 using lumora::test::FakeService;
+
+Q_DECLARE_METATYPE(FakeResponse)
 
 namespace {
 
@@ -130,6 +133,52 @@ private slots:
         await(home.load(true));
         QVERIFY(!home.feed()->featured());
         QCOMPARE(home.feed()->rails().size(), 2);
+    }
+
+    // A network's sign-in portal answers 200 with its own page: that is no feed, with or without an offline copy.
+    void aWebPageInPlaceOfTheFeedIsAFailure_data()
+    {
+        QTest::addColumn<FakeResponse>("page");
+        const QString html = QStringLiteral("<!doctype html><html><body>Sign in to the Wi-Fi</body></html>");
+        QTest::newRow("html") << FakeResponse::text(html).withHeader("Content-Type", "text/html; charset=utf-8");
+        QTest::newRow("html as plain text") << FakeResponse::text(QStringLiteral("\n  ") + html);
+        FakeResponse untyped = FakeResponse::empty();
+        untyped.body = html.toUtf8();
+        QTest::newRow("html without a type") << untyped;
+    }
+    void aWebPageInPlaceOfTheFeedIsAFailure()
+    {
+        QFETCH(FakeResponse, page);
+        m_service->on("GET", QStringLiteral("/api/v1/home"), page);
+        {
+            HomeProvider home(*m_repo);
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^HomeProvider error: ")));
+            await(home.load());
+            QCOMPARE(home.loadState(), LoadState::error);
+            QVERIFY(!home.feed());
+            QCOMPARE(home.errorText(), Localization::translate(QStringLiteral("common.cannot_reach_server")));
+        }
+
+        serviceServes(kFeed);
+        await(m_repo->home());
+        QFile stored(m_dir->filePath(QStringLiteral("api_cache/") + JsonCache::fileNameFor(QStringLiteral("home"))));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray before = stored.readAll();
+        stored.close();
+        QVERIFY(before.contains("top_rated"));
+
+        m_service->on("GET", QStringLiteral("/api/v1/home"), page);
+        HomeProvider home(*m_repo);
+        const int requests = m_service->requestCount();
+        await(home.load());
+        QCOMPARE(m_service->requestCount(), requests + 1);
+        // The offline copy stays on screen and on disk.
+        QCOMPARE(home.loadState(), LoadState::ready);
+        QVERIFY(home.feed()->featured());
+        QCOMPARE(home.feed()->rails().size(), 1);
+        QCOMPARE(home.feed()->rails().first().key(), QStringLiteral("top_rated"));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), before);
     }
 
     void loadingBlocksASecondLoad()

@@ -5,6 +5,7 @@
 #include "fake_service.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -226,6 +227,63 @@ private slots:
         QTRY_COMPARE(shown.status(), ImageRequest::Status::ready);
         QVERIFY(shown.source() != before);
         QVERIFY(QFile::exists(shown.source().toLocalFile()));
+    }
+
+    // Past its limit the cache drops the images used longest ago, both for a folder it finds full at start and
+    // when a download fills it; a recent read counts as use.
+    void keptImagesStayUnderTheLimitOldestUseFirst()
+    {
+        FakeService service;
+        QStringList urls;
+        for (int i = 0; i < 5; ++i) {
+            const QString path = QStringLiteral("/p%1.png").arg(i);
+            service.on("GET", path, pngAnswer(png(40, 40)));
+            urls << service.url(path).toString();
+        }
+        const qint64 size = png(40, 40).size();
+        QTemporaryDir dir;
+        // Ages the kept file of urls[i] to minutesAgo.
+        const auto usedAgo = [&](ImageCache &cache, int i, int minutesAgo) {
+            QFile file(cache.pathFor(urls[i]));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo), QFileDevice::FileModificationTime));
+        };
+        const auto kept = [&](ImageCache &cache) {
+            QList<int> found;
+            for (int i = 0; i < urls.size(); ++i) {
+                if (QFile::exists(cache.pathFor(urls[i])))
+                    found << i;
+            }
+            return found;
+        };
+
+        {
+            ImageCache roomy(dir.path());
+            for (int i = 0; i < 4; ++i)
+                QVERIFY(await(roomy.fetch(urls[i])));
+            // Used in the order 3, 0, 2, 1: 3 longest ago.
+            usedAgo(roomy, 3, 40);
+            usedAgo(roomy, 0, 30);
+            usedAgo(roomy, 2, 20);
+            usedAgo(roomy, 1, 10);
+            QCOMPARE(kept(roomy), (QList<int>{0, 1, 2, 3}));
+        }
+
+        // Room for three and a half: a start finds four and drops the one used longest ago.
+        const qint64 limit = size * 7 / 2;
+        ImageCache cache(dir.path(), nullptr, limit);
+        QCOMPARE(kept(cache), (QList<int>{0, 1, 2}));
+
+        // Reading 0 again makes it the newest; the next download then pushes out 2, used before 1 and 0.
+        const int requests = service.requestCount();
+        QVERIFY(await(cache.fetch(urls[0])));
+        QCOMPARE(service.requestCount(), requests);
+        QVERIFY(await(cache.fetch(urls[4])));
+        QCOMPARE(kept(cache), (QList<int>{0, 1, 4}));
+        qint64 used = 0;
+        for (const QString &file : cacheEntries(dir.path()))
+            used += QFileInfo(file).size();
+        QVERIFY(used <= limit);
     }
 
     void emptyUrlFailsAtOnce()

@@ -81,6 +81,10 @@ private slots:
         QTest::newRow("plain path") << "/home/u/a.srt" << "";
         QTest::newRow("no host") << "https:///a.srt" << "";
         QTest::newRow("other scheme") << "smb://host/share/a.srt" << "";
+        QTest::newRow("relative") << "subs/a.srt" << "";
+        QTest::newRow("javascript") << "javascript:alert(1)" << "";
+        QTest::newRow("data") << "data:text/plain;base64,MQowMDowMDowMCwwMDAgLS0+IDAwOjAwOjA1LDAwMApoaQo=" << "";
+        QTest::newRow("empty") << "" << "";
     }
     void subtitlesOnlyFromTheWeb()
     {

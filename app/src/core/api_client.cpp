@@ -65,6 +65,20 @@ QUrl ApiClient::urlFor(const QString &path, const Query &query) const
     return apiUrl(m_baseUrl, path, query);
 }
 
+namespace {
+
+bool isWebPage(const QByteArray &bytes, const QByteArray &contentType)
+{
+    const QByteArray mime = contentType.split(';').constFirst().trimmed().toLower();
+    if (mime == "text/html" || mime == "application/xhtml+xml")
+        return true;
+    // Portals do not always say what they send; the API never answers markup.
+    const bool isJson = mime == "application/json" || mime.endsWith("+json");
+    return !isJson && bytes.trimmed().startsWith('<');
+}
+
+} // namespace
+
 json::value ApiClient::decodeBody(const QByteArray &bytes, const QByteArray &contentType)
 {
     if (bytes.isEmpty())
@@ -194,6 +208,12 @@ QCoro::Task<json::object> ApiClient::send(QByteArray method, QString path, Query
     // An error status whose body was too large to read still counts as that status, with no body.
     const QByteArray bytes = tooLarge ? QByteArray() : reply->readAll();
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    // A web page in place of data comes from something between the client and the service (a network's sign-in
+    // portal): the service was not reached, and the page must not pass for an answer that has no items.
+    if (accepted && isWebPage(bytes, contentType)) {
+        qCDebug(lcApi) << method << path << "answered with a web page";
+        throw ApiError(ApiError::Kind::connectionError, 0, nullptr, QStringLiteral("the answer is a web page, not data"));
+    }
     json::value decoded;
     try {
         decoded = decodeBody(bytes, contentType);

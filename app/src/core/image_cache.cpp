@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,8 @@
 
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
+
+#include <algorithm>
 
 
 namespace lu {
@@ -33,7 +36,35 @@ ImageCache &ImageCache::instance()
     return *cache;
 }
 
-ImageCache::ImageCache(std::optional<QString> folder, QObject *parent) : QObject(parent), m_folder(std::move(folder)) {}
+ImageCache::ImageCache(std::optional<QString> folder, QObject *parent, qint64 maxBytes)
+    : QObject(parent), m_folder(std::move(folder)), m_maxBytes(maxBytes)
+{
+    trim();
+}
+
+void ImageCache::trim(const QString &keep)
+{
+    QFileInfoList files = QDir(folder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    qint64 used = 0;
+    for (const QFileInfo &f : std::as_const(files))
+        used += f.size();
+    if (used > m_maxBytes) {
+        // Down to nine tenths, so a full cache is not counted again for every new image.
+        const qint64 target = m_maxBytes - m_maxBytes / 10;
+        // A kept file's modification time is its last use: fetch() renews it on every hit.
+        std::sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
+            return a.lastModified() < b.lastModified();
+        });
+        for (const QFileInfo &f : std::as_const(files)) {
+            if (used <= target)
+                break;
+            if (f.absoluteFilePath() != keep && QFile::remove(f.absoluteFilePath()))
+                used -= f.size();
+        }
+        qCDebug(lcImages) << "trimmed the image cache to" << used << "bytes";
+    }
+    m_usedBytes = used;
+}
 
 QString ImageCache::folder() const
 {
@@ -51,7 +82,13 @@ QString ImageCache::pathFor(const QString &url) const
 bool ImageCache::evict(const QString &url)
 {
     const QString path = pathFor(url);
-    return !QFileInfo::exists(path) || QFile::remove(path);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;
+    if (!QFile::remove(path))
+        return false;
+    m_usedBytes -= info.size();
+    return true;
 }
 
 QCoro::Task<std::optional<QString>> ImageCache::fetch(QString url)
@@ -63,8 +100,13 @@ QCoro::Task<std::optional<QString>> ImageCache::fetch(QString url)
     }
 
     const QString path = pathFor(url);
-    if (QFileInfo(path).isFile())
+    if (QFileInfo(path).isFile()) {
+        // Marks it as used: the cache trims by this time, and access times are often not kept (noatime).
+        QFile kept(path);
+        if (kept.open(QIODevice::ReadOnly))
+            kept.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
         co_return path;
+    }
 
     if (auto it = m_pending.constFind(url); it != m_pending.cend()) {
         std::shared_ptr<ImageDownload> shared = *it;
@@ -79,8 +121,14 @@ QCoro::Task<std::optional<QString>> ImageCache::fetch(QString url)
     std::optional<QString> result = co_await download(url, path);
     pending->result = result;
     pending->done = true;
-    if (self)
+    if (self) {
         m_pending.remove(url);
+        if (result) {
+            m_usedBytes += QFileInfo(*result).size();
+            if (m_usedBytes > m_maxBytes)
+                trim(*result);
+        }
+    }
     emit pending->finished();
     co_return result;
 }
@@ -140,6 +188,7 @@ QCoro::Task<std::optional<QString>> ImageCache::download(QString url, QString pa
 QCoro::Task<> ImageCache::clear()
 {
     QDir(folder()).removeRecursively();
+    m_usedBytes = 0;
     ++m_generation;
     emit cleared();
     co_return;

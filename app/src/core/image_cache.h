@@ -45,12 +45,15 @@ public:
     // The transfer timeout restarts with every byte; this bounds a whole download, so a host that drips bytes
     // cannot keep a poster (and everyone waiting on the same address) loading for ever.
     static constexpr std::chrono::milliseconds kDownloadDeadline{60000};
+    // What the kept images may take on disk; past it the least recently used go first.
+    static constexpr qint64 kMaxCacheBytes = 300 * 1024 * 1024;
 
     static ImageCache &instance();
     static ImageCache *create(QQmlEngine *, QJSEngine *) { return qmlSingleton<ImageCache>(); }
     // folder: where downloaded images live (tests); default the user's cache folder + "/images".
     // No default constructor: QML must reach the shared instance through create().
-    explicit ImageCache(std::optional<QString> folder, QObject *parent = nullptr);
+    // Kept images over maxBytes are trimmed at once, and again whenever a download takes the cache past it.
+    explicit ImageCache(std::optional<QString> folder, QObject *parent = nullptr, qint64 maxBytes = kMaxCacheBytes);
 
     // The local file of an image URL, downloading it first when needed; none when it cannot be had.
     // Only http and https are fetched; concurrent requests for one URL share one download.
@@ -73,8 +76,13 @@ signals:
 private:
     QCoro::Task<std::optional<QString>> download(QString url, QString path);
     QString folder() const;
+    // Removes the least recently used files until the cache is back under its limit, with room to spare; never
+    // keep, the image just handed out.
+    void trim(const QString &keep = {});
 
     std::optional<QString> m_folder;
+    qint64 m_maxBytes;
+    qint64 m_usedBytes = 0;   // what the last trim counted plus what was written since
     int m_generation = 0;
     std::chrono::milliseconds m_deadline = kDownloadDeadline;
     QHash<QString, std::shared_ptr<ImageDownload>> m_pending;
