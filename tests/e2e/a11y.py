@@ -100,19 +100,26 @@ def application():
     return None
 
 
+# How long a control must stay off screen before a press takes it anyway (scrolled out of view): a page still
+# sliding in shows its controls within this, and the one on screen is the one a person would press.
+OFF_SCREEN_AFTER_S = 3.0
+
+
 def find(name, timeout, showing_only=False):
-    deadline = time.monotonic() + timeout
+    start = time.monotonic()
+    deadline = start + timeout
     while True:
         app = application()
         if app is not None:
             named = [acc for acc in walk(app) if name == acc.name]
-            # On screen first; else the first of that name in reading order, which a list may have scrolled out
-            # of the window (Qt then reports it neither showing nor visible, like the pages kept behind the
-            # current one, so a run waits for its page before it presses).
+            # On screen first; else, after a while, the first of that name in reading order, which a list may
+            # have scrolled out of the window (Qt then reports it neither showing nor visible, like the pages kept
+            # behind the current one, which ignore presses).
             for acc in named:
                 if showing(acc):
                     return acc
-            if named and not showing_only:
+            waited = time.monotonic() - start
+            if named and not showing_only and (waited >= OFF_SCREEN_AFTER_S or waited >= timeout):
                 return named[0]
         if time.monotonic() >= deadline:
             return None

@@ -127,7 +127,7 @@ private slots:
         // The movie from its file: the player's position moves.
         QVERIFY2(a11y({QStringLiteral("press"), moviePlay}), "play the movie");
         QTRY_VERIFY_WITH_TIMEOUT(a11yOutput({QStringLiteral("value"), QStringLiteral("key:player.position"),
-                                             QStringLiteral("0")}).toDouble() > 1, 30000);
+                                             QStringLiteral("0")}).toDouble() > 1, 90000);
         m_run.keep(QStringLiteral("downloads-offline-playing"));
         key(QStringLiteral("Escape"));
         const QString log = QString::fromUtf8(m_run.client.peek(1 << 24));

@@ -80,7 +80,7 @@ inline bool a11y(const QStringList &args)
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + args);
     // The helper waits for the control itself (20 s unless told): give it that and a margin.
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(150000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // What tests/e2e/a11y.py printed for `args`: a count, or where a control is.

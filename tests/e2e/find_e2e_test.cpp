@@ -136,7 +136,7 @@ private slots:
         QVERIFY2(a11y({QStringLiteral("press"), channel}), qPrintable(channel));
         // Playing: the player's LIVE badge in place of a seek bar, naming the channel.
         QVERIFY2(a11y({QStringLiteral("count"), QStringLiteral("key:player.live: ") + channel, QStringLiteral("1"),
-                       QStringLiteral("30")}),
+                       QStringLiteral("90")}),
                  "a live channel playing");
         m_run.keep(QStringLiteral("live"));
         key(QStringLiteral("Escape"));

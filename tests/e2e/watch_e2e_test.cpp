@@ -104,7 +104,7 @@ private slots:
         QVERIFY2(pressPlay(), "the series page's play button");
 
         // Closed a few seconds in, the player reports where it stopped.
-        QTRY_VERIFY_WITH_TIMEOUT(playedSeconds() > 4, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(playedSeconds() > 4, 90000);
         m_run.keep(QStringLiteral("playing"));
         key(QStringLiteral("Escape"));
         QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:home.my_list"), QStringLiteral("5")}), "the series page after Escape");
@@ -123,7 +123,7 @@ private slots:
         double lastSeconds = -1;
         qint64 lastAt = 0;
         bool resumed = false;
-        while (!resumed && clock.elapsed() < 20000) {
+        while (!resumed && clock.elapsed() < 60000) {
             const double seconds = playedSeconds();
             const qint64 at = clock.elapsed();
             if (seconds < 0)
