@@ -199,8 +199,17 @@ extern "C" Q_DECL_EXPORT int lumora_app_run(const LumoraProject *project)
     // One program per profile: a second start hands its links to the first one and leaves at once.
     const QStringList links = lu::DeepLinks::linksIn(QGuiApplication::arguments().mid(1));
     lu::InstanceChannel channel;
-    if (channel.handOver(links))
+    switch (channel.handOver(links)) {
+    case lu::InstanceChannel::HandOver::taken:
         return LUMORA_EXIT_OK;
+    case lu::InstanceChannel::HandOver::unanswered:
+        // Two full programs on one profile would write over each other's files.
+        std::fprintf(stderr, "lumora: another lumora is running on this profile but does not answer; "
+                             "close it (or end its process) and start again\n");
+        return LUMORA_EXIT_FAILED;
+    case lu::InstanceChannel::HandOver::nobody:
+        break;
+    }
     if (!channel.listen())
         std::fprintf(stderr, "lumora: links from later starts will not reach this window\n");
 

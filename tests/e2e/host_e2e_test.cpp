@@ -3,10 +3,13 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+
+#include <signal.h>
 
 namespace {
 
@@ -186,6 +189,37 @@ private slots:
         QVERIFY(third.waitForFinished(20000));
         QCOMPARE(third.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitCode(), 0);
+    }
+
+    // A first program that is stuck (stopped here) still holds the profile: the second start must not run a second
+    // full program beside it, and says why.
+    void secondStartRefusesBesideAHungFirst()
+    {
+        QTemporaryDir profile;
+        QProcessEnvironment env = clientEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), profile.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.filePath(QStringLiteral("config")));
+        QProcess first;
+        QProcessEnvironment firstEnv = env;
+        firstEnv.insert(QStringLiteral("LUMORA_CLOSE_AFTER_MS"), QStringLiteral("3000"));
+        first.setProcessEnvironment(firstEnv);
+        first.start(kProgram, {QStringLiteral("--api-base"), QStringLiteral("http://127.0.0.1:9/api/v1")});
+        QVERIFY2(waitForLine(first, "first-frame", 60000), first.readAllStandardError().constData());
+        QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
+        const auto resume = qScopeGuard([&] { ::kill(pid_t(first.processId()), SIGCONT); });
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(kProgram, {QStringLiteral("--api-base"), QStringLiteral("http://127.0.0.1:9/api/v1")});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QVERIFY(second.exitCode() != 0);
+        QVERIFY(!second.readAllStandardOutput().contains("first-frame"));
+        QVERIFY(second.readAllStandardError().contains("does not answer"));
+
+        ::kill(pid_t(first.processId()), SIGCONT);
         QVERIFY(first.waitForFinished(30000));
         QCOMPARE(first.exitCode(), 0);
     }

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,10 +23,10 @@ class DeepLinksTest : public QObject
     }
 
     // The hand-over blocks as a second program would; it runs beside the event loop of the first.
-    static bool handOverAside(const InstanceChannel &channel, const QStringList &links)
+    static InstanceChannel::HandOver handOverAside(const InstanceChannel &channel, const QStringList &links)
     {
         std::atomic<bool> finished = false;
-        bool result = false;
+        auto result = InstanceChannel::HandOver::nobody;
         std::thread aside([&] {
             result = channel.handOver(links, 3000);
             finished = true;
@@ -78,7 +79,7 @@ private slots:
     {
         InstanceChannel first(uniqueName("handover"));
         InstanceChannel second(uniqueName("handover"));
-        QVERIFY(!handOverAside(second, {}));   // nobody listens yet
+        QCOMPARE(handOverAside(second, {}), InstanceChannel::HandOver::nobody);   // nobody listens yet
         QVERIFY(first.listen());
         // Only this user may connect, and the folder is not shared either.
         const QFileInfo socket(first.serverPath());
@@ -92,13 +93,13 @@ private slots:
         QSignalSpy links(&first, &InstanceChannel::linksReceived);
         const QStringList sent{QStringLiteral("lumora://payment?status=paid&payment_id=3"),
                                QStringLiteral("lumora://b?x=%0A")};
-        QVERIFY(handOverAside(second, sent));
+        QCOMPARE(handOverAside(second, sent), InstanceChannel::HandOver::taken);
         QTRY_COMPARE(activated.size(), 1);
         QCOMPARE(links.size(), 1);
         QCOMPARE(links.constFirst().constFirst().toStringList(), sent);
 
         // Without links: only to the front.
-        QVERIFY(handOverAside(second, {}));
+        QCOMPARE(handOverAside(second, {}), InstanceChannel::HandOver::taken);
         QTRY_COMPARE(activated.size(), 2);
         QCOMPARE(links.size(), 1);
         // A second listener on the same profile is refused while the first runs.
@@ -142,8 +143,48 @@ private slots:
         QCOMPARE(links.size(), 0);
 
         InstanceChannel second(uniqueName("flood"));
-        QVERIFY(handOverAside(second, {QStringLiteral("lumora://ok")}));
+        QCOMPARE(handOverAside(second, {QStringLiteral("lumora://ok")}), InstanceChannel::HandOver::taken);
         QTRY_COMPARE(links.size(), 1);
+    }
+
+    void idlePeerIsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("silent") << QByteArray();
+        QTest::newRow("half a message") << QByteArray("activate\nlink lumora://a\n");
+    }
+
+    // A peer that never finishes a message does not keep its socket; the channel serves the next one.
+    void idlePeerIsDropped()
+    {
+        QFETCH(QByteArray, sent);
+        InstanceChannel first(uniqueName("idle"));
+        first.setIdleTimeout(300);
+        QVERIFY(first.listen());
+        QSignalSpy activated(&first, &InstanceChannel::activateRequested);
+        QLocalSocket idle;
+        idle.connectToServer(first.serverPath());
+        QVERIFY(idle.waitForConnected(2000));
+        idle.write(sent);
+        idle.flush();
+        QTRY_COMPARE_WITH_TIMEOUT(idle.state(), QLocalSocket::UnconnectedState, 5000);
+        QCOMPARE(activated.size(), 0);
+
+        InstanceChannel second(uniqueName("idle"));
+        QCOMPARE(handOverAside(second, {}), InstanceChannel::HandOver::taken);
+        QTRY_COMPARE(activated.size(), 1);
+    }
+
+    // Something holds the profile's socket and accepts, but never answers: the second start must not take that
+    // for "nobody runs" and start a second program on the same profile.
+    void hungFirstInstanceIsNotNobody()
+    {
+        InstanceChannel second(uniqueName("hung"));
+        QLocalServer::removeServer(second.serverPath());
+        QLocalServer hung;
+        QVERIFY(hung.listen(second.serverPath()));
+        QCOMPARE(handOverAside(second, {QStringLiteral("lumora://x")}), InstanceChannel::HandOver::unanswered);
+        QVERIFY(!second.listen());
     }
 };
 

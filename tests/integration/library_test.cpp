@@ -2,6 +2,7 @@
 // watched file, including a writer killed mid-write.
 #include "app/lumora_app.h"
 #include "core/api_client.h"
+#include "core/progress_outbox.h"
 #include "core/secure_store.h"
 #include "core/watched_store.h"
 #include "models/media_item.h"
@@ -178,6 +179,7 @@ private slots:
         QVERIFY(m_dir->isValid());
         WatchedStore::instance().setOwner({});
         WatchedStore::instance().setFolder(m_dir->path());
+        ProgressOutbox::instance().setFolder(m_dir->path());
     }
 
     void cleanup()
@@ -456,18 +458,92 @@ private slots:
         QCOMPARE(body.at("episode_id").as_int64(), 301);
     }
 
-    // The next report carries a newer position: a failed save is nobody's business.
-    void failedSavesAreDropped()
+    QList<json::object> progressPosts() const
+    {
+        QList<json::object> bodies;
+        for (const FakeRequest &r : m_service->requests())
+            if (r.method == "POST" && r.path == api("/me/progress"))
+                bodies << bodyOf(r);
+        return bodies;
+    }
+
+    // Any successful request says the service is back.
+    void answerOnce()
+    {
+        m_service->once("GET", api("/me/favorites"), FakeResponse::json(listOf({})));
+        await(ApiClient::instance().getJson(QStringLiteral("/me/favorites")));
+    }
+
+    void progressIsKeptWhileTheServiceIsDown_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("503") << "503" << true;
+        QTest::newRow("connection refused") << "refused" << true;
+        // Refused for good: sending it again would be refused again.
+        QTest::newRow("422") << "422" << false;
+    }
+
+    // Kept on disk, the newest per title, and sent once when the service answers again, even by a provider started
+    // after the reports were kept.
+    void progressIsKeptWhileTheServiceIsDown()
+    {
+        QFETCH(QString, failure);
+        QFETCH(bool, kept);
+        const QUrl serviceUrl = ApiClient::instance().baseUrl();
+        if (failure == "refused")
+            ApiClient::instance().setBaseUrl(closedPort());
+        else
+            m_service->on("POST", api("/me/progress"), FakeResponse::json("{}", failure.toInt()));
+        {
+            LibraryProvider provider(nullptr);
+            await(provider.saveProgress(100, 5400, std::nullopt, 7, QStringLiteral("movie")));
+            await(provider.saveProgress(30, 1500, 301, 8, QStringLiteral("series")));
+            await(provider.saveProgress(160, 5400, std::nullopt, 7, QStringLiteral("movie")));
+        }
+        QCOMPARE(QFile::exists(m_dir->path() + QStringLiteral("/progress-outbox.json")), kept);
+
+        // A new start reads what was kept from the file.
+        ProgressOutbox::instance().setFolder(m_dir->path());
+        ApiClient::instance().setBaseUrl(serviceUrl);
+        m_service->on("POST", api("/me/progress"), FakeResponse::json("{}"));
+        m_service->clearRequests();
+        const int answered = m_service->answersTo(api("/me/progress"));
+        LibraryProvider provider(nullptr);
+        answerOnce();
+        if (kept) {
+            QVERIFY(m_service->waitForAnswersTo(api("/me/progress"), answered + 2));
+            const QList<json::object> posts = progressPosts();
+            QCOMPARE(posts.size(), 2);
+            QCOMPARE(posts[0].at("media_type").as_string(), "series");
+            QCOMPARE(posts[0].at("episode_id").as_int64(), 301);
+            QCOMPARE(posts[0].at("position").as_int64(), 30);
+            QCOMPARE(posts[1].at("media_id").as_int64(), 7);
+            QCOMPARE(posts[1].at("position").as_int64(), 160);
+            QCOMPARE(posts[1].at("duration").as_int64(), 5400);
+        }
+        // Once: answering again sends nothing more, and nothing is left on disk.
+        answerOnce();
+        FakeService::settle();
+        QCOMPARE(progressPosts().size(), kept ? 2 : 0);
+        QVERIFY(ProgressOutbox::instance().reports().isEmpty());
+        QVERIFY(!QFile::exists(m_dir->path() + QStringLiteral("/progress-outbox.json")));
+    }
+
+    // A report that got through makes a kept older one of the same title worthless.
+    void aDeliveredReportReplacesAKeptOne()
     {
         LibraryProvider provider(nullptr);
-        m_service->once("POST", api("/me/progress"), FakeResponse::json("{}", 500));
-        await(provider.saveProgress(1, 2, std::nullopt, 7, QStringLiteral("movie")));
-        ApiClient::instance().setBaseUrl(closedPort());
-        await(provider.saveProgress(1, 2, std::nullopt, 7, QStringLiteral("movie")));
-        // Both ended without an error reaching the caller; only the first reached the service, and nothing was
-        // sent again.
-        QCOMPARE(m_service->requestCount(), 1);
-        QCOMPARE(m_service->lastRequest().path, api("/me/progress"));
+        m_service->once("POST", api("/me/progress"), FakeResponse::json("{}", 502));
+        await(provider.saveProgress(100, 5400, std::nullopt, 7, QStringLiteral("movie")));
+        QCOMPARE(ProgressOutbox::instance().reports().size(), 1);
+        m_service->on("POST", api("/me/progress"), FakeResponse::json("{}"));
+        await(provider.saveProgress(200, 5400, std::nullopt, 7, QStringLiteral("movie")));
+        FakeService::settle();
+        const QList<json::object> posts = progressPosts();
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(posts.last().at("position").as_int64(), 200);
+        QVERIFY(ProgressOutbox::instance().reports().isEmpty());
     }
 
     void refreshReplacesTheListOrKeepsIt()

@@ -1,6 +1,7 @@
 // Push messages end to end on loopback: the demo service's event stream, a relay the test can cut, and a stand-in
 // notification server on the test's private session bus that records what is shown and sends the clicks.
 #include "core/api_client.h"
+#include "core/localization.h"
 #include "core/desktop_notifications.h"
 #include "core/push_channel.h"
 #include "services/catalog_repository.h"
@@ -14,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -165,6 +167,8 @@ private slots:
         push.setTopicUrl(PushService::topicUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(m_relay.port()))));
         push.channel().setTiming({.firstRetryMs = 50, .maxRetryMs = 400, .silenceMs = 5000});
         push.setOpener([this](const MediaItem &item) { m_opened << item; });
+        // Each case sends a few messages, spread out: only floodsAreFolded lets them fold.
+        push.setBurstWindow(std::chrono::milliseconds(1));
         // Start-up waits for this: it must be finished without the event loop ever running.
         auto task = push.initialize();
         QVERIFY(task.isReady());
@@ -322,6 +326,35 @@ private slots:
         QCOMPARE(shown.count(), 2);
         QCOMPARE(shown.at(0).at(0).toString(), QStringLiteral("series|abc"));
         QCOMPARE(shown.at(1).at(0).toString(), QStringLiteral("|"));
+    }
+
+    // Cut at a character's boundary: the emoji straddling the limit goes whole, and the ellipsis takes its place.
+    void longTextsArriveCut()
+    {
+        QVERIFY(waitConnected());
+        const QString title = QString(98, u'a') + QStringLiteral("\U0001F600") + QString(100, u'b');
+        QCOMPARE(title.size(), 200);   // the longest the service takes
+        QCOMPARE(broadcast({QStringLiteral("--title"), title, QStringLiteral("--body"), QString(1000, u'c')}), 0);
+        QTRY_COMPARE(m_notifications->countOf(QString(98, u'a') + QChar(0x2026)), 1);
+        QCOMPARE(m_notifications->shown.last().body, QString(PushService::kMaxBodyChars - 1, u'c') + QChar(0x2026));
+    }
+
+    // A flood shows a few notifications and then one that counts the rest.
+    void floodsAreFolded()
+    {
+        QVERIFY(waitConnected());
+        PushService::instance().setBurstWindow(std::chrono::seconds(5));
+        const auto restore = qScopeGuard([] { PushService::instance().setBurstWindow(std::chrono::milliseconds(1)); });
+        const qsizetype before = m_notifications->shown.size();
+        constexpr int kSent = 9;
+        for (int i = 0; i < kSent; ++i)
+            QCOMPARE(broadcast(QStringLiteral("flood %1").arg(i)), 0);
+        const QString summary = Localization::format(Localization::translate(QStringLiteral("notifications.more")),
+                                                     {{QStringLiteral("count"), Localization::formatInteger(kSent - PushService::kBurst)}});
+        QTRY_COMPARE_WITH_TIMEOUT(m_notifications->countOf(summary), 1, 15000);
+        QCOMPARE(m_notifications->shown.size() - before, PushService::kBurst + 1);
+        for (int i = 0; i < PushService::kBurst; ++i)
+            QCOMPARE(m_notifications->shown.at(before + i).summary, QStringLiteral("flood %1").arg(i));
     }
 
     // A click on our notification opens its title; the same signal from anyone but the server opens nothing.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QTimer>
 #include <QStandardPaths>
 
 namespace lu {
@@ -91,25 +92,30 @@ QString InstanceChannel::serverPath() const
     return QDir(folder).filePath(m_name + QStringLiteral(".sock"));
 }
 
-bool InstanceChannel::handOver(const QStringList &links, int timeoutMs) const
+InstanceChannel::HandOver InstanceChannel::handOver(const QStringList &links, int timeoutMs) const
 {
     QLocalSocket socket;
     socket.connectToServer(serverPath());
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    if (!socket.waitForConnected(timeoutMs)) {
+        // No socket, or one a crashed program left: nobody runs. Anything else means something holds the name.
+        const QLocalSocket::LocalSocketError error = socket.error();
+        return error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError
+            ? HandOver::nobody
+            : HandOver::unanswered;
+    }
     QByteArray message = encode(links);
     if (message.size() > kMaxMessageBytes)
         message = encode({});
     socket.write(message);
     socket.write("end\n");
     if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+        return HandOver::unanswered;
     // Answered once the running program has read it all.
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(timeoutMs))
-            return false;
+            return HandOver::unanswered;
     }
-    return socket.readLine().trimmed() == "ok";
+    return socket.readLine().trimmed() == "ok" ? HandOver::taken : HandOver::unanswered;
 }
 
 bool InstanceChannel::listen()
@@ -132,7 +138,12 @@ void InstanceChannel::onConnection()
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+        // From the connection, not from the last byte: a peer dripping bytes is dropped as well.
+        auto *idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, &QLocalSocket::abort);
+        idle->start(m_idleTimeoutMs);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, idle] {
             buffer->append(socket->readAll());
             if (buffer->size() > kMaxMessageBytes) {
                 socket->abort();
@@ -149,6 +160,7 @@ void InstanceChannel::onConnection()
                     links << QString::fromUtf8(line.mid(5));
             }
             buffer->clear();
+            idle->start(m_idleTimeoutMs);
             socket->write("ok\n");
             socket->flush();
             if (activate)

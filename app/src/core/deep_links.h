@@ -43,6 +43,15 @@ class InstanceChannel : public QObject
     Q_OBJECT
 public:
     static constexpr qsizetype kMaxMessageBytes = 16 * 1024;
+    // A peer that has not finished a message by then is dropped: a stuck or hostile one must not hold a socket.
+    static constexpr int kIdleTimeoutMs = 3000;
+
+    enum class HandOver {
+        taken,        // a running program read the message and answered
+        nobody,       // no program listens on this profile
+        unanswered,   // one is there but did not answer in time: it hangs
+    };
+    Q_ENUM(HandOver)
 
     // `name` empty: the channel of the current profile (the data folder decides which).
     explicit InstanceChannel(QString name = {}, QObject *parent = nullptr);
@@ -50,8 +59,8 @@ public:
 
     static QString profileChannelName();
 
-    // True when a running program took the links (an empty list only asks it to come to the front).
-    bool handOver(const QStringList &links, int timeoutMs = 3000) const;
+    // Hands the links to a running program (an empty list only asks it to come to the front).
+    HandOver handOver(const QStringList &links, int timeoutMs = 3000) const;
     // Becomes the program the others hand over to. False when another one already is.
     bool listen();
     QString serverPath() const;
@@ -65,6 +74,10 @@ private:
 
     QString m_name;
     QLocalServer m_server;
+    int m_idleTimeoutMs = kIdleTimeoutMs;
+
+public:
+    void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }   // tests
 };
 
 } // namespace lu

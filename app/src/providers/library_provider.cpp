@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/log.h"
+#include "core/progress_outbox.h"
 #include "core/watched_store.h"
 
 #include <QPointer>
@@ -43,6 +44,14 @@ void OrderedKeys::clear()
 LibraryProvider::LibraryProvider(QObject *parent) : QObject(parent), m_api(ApiClient::instance())
 {
     loadWatched();
+    // Queued: when a live report's answer says "reachable", that report first settles what is kept of its title.
+    connect(
+        &ApiClient::instance(), &ApiClient::reachable, this,
+        [this] {
+            if (!ProgressOutbox::instance().reports().isEmpty())
+                sendKeptProgress();
+        },
+        Qt::QueuedConnection);
 }
 
 QString LibraryProvider::episodeKey(qint64 episodeId)
@@ -188,8 +197,83 @@ QCoro::Task<std::optional<WatchProgress>> LibraryProvider::resumeFor(std::option
 QCoro::Task<> LibraryProvider::saveProgress(qint64 position, qint64 duration, std::optional<qint64> episodeId,
                                             qint64 mediaId, QString mediaType)
 {
+    const ProgressReport report{position, duration, episodeId, mediaId, std::move(mediaType)};
     LibraryApi api = m_api;
-    co_await api.saveProgress(position, duration, episodeId, mediaId, std::move(mediaType));
+    std::exception_ptr error;
+    try {
+        co_await api.saveProgress(report.position, report.duration, report.episodeId, report.mediaId,
+                                  report.mediaType);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    ProgressOutbox &outbox = ProgressOutbox::instance();
+    if (!error) {
+        // This one is newer than anything kept for the title: the kept one must not land after it.
+        for (const ProgressReport &kept : outbox.reports()) {
+            if (kept.key() == report.key()) {
+                outbox.remove(kept);
+                break;
+            }
+        }
+    } else if (worthRetrying(error)) {
+        outbox.keep(report);
+    }
+}
+
+bool LibraryProvider::worthRetrying(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError &e) {
+        switch (e.kind()) {
+        case ApiError::Kind::connectionError:
+        case ApiError::Kind::connectTimeout:
+        case ApiError::Kind::receiveTimeout:
+        case ApiError::Kind::sendTimeout:
+            return true;
+        case ApiError::Kind::badResponse:
+            return e.status() >= 500;
+        case ApiError::Kind::cancelled:
+        case ApiError::Kind::other:
+            return false;
+        }
+    } catch (...) {
+    }
+    return false;
+}
+
+QCoro::Task<> LibraryProvider::sendKeptProgress()
+{
+    // Every answer in here says "reachable" again: one run at a time.
+    if (m_sendingKept)
+        co_return;
+    m_sendingKept = true;
+    QPointer<LibraryProvider> self(this);
+    const int session = m_session;
+    LibraryApi api = m_api;
+    ProgressOutbox &outbox = ProgressOutbox::instance();
+    const QList<ProgressReport> kept = outbox.reports();
+    for (const ProgressReport &report : kept) {
+        // Replaced or made worthless by a newer report while the ones before were sent.
+        if (!outbox.reports().contains(report))
+            continue;
+        std::exception_ptr error;
+        try {
+            co_await api.saveProgress(report.position, report.duration, report.episodeId, report.mediaId,
+                                      report.mediaType);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        // Signed out meanwhile: what was kept belonged to that session and is gone.
+        if (session != m_session)
+            break;
+        if (error && worthRetrying(error))
+            break;
+        outbox.remove(report);
+    }
+    m_sendingKept = false;
 }
 
 QCoro::Task<> LibraryProvider::refreshContinueWatching()
@@ -274,6 +358,8 @@ QCoro::Task<> LibraryProvider::load()
 void LibraryProvider::clear()
 {
     ++m_session;
+    // Reports of the user who signed out must not be sent with someone else's session.
+    ProgressOutbox::instance().clear();
     m_refreshError.clear();
     m_favorites = {};
     m_watchlist = {};

@@ -17,6 +17,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <optional>
 
 class QQmlEngine;
@@ -82,8 +83,12 @@ public:
     // Failures reach the caller.
     QCoro::Task<std::optional<WatchProgress>> resumeFor(std::optional<qint64> episodeId, qint64 mediaId,
                                                         QString mediaType);
+    // Never fails. A report the service could not take for now (no connection, timeout, 5xx) is kept, the newest
+    // per title, and sent when the service answers again; one it refused (4xx) is dropped.
     QCoro::Task<> saveProgress(qint64 position, qint64 duration, std::optional<qint64> episodeId, qint64 mediaId,
                                QString mediaType);
+    // Sends the kept reports, oldest first; stops at the first that cannot be sent for now.
+    QCoro::Task<> sendKeptProgress();
     // A failure keeps the list shown and sets refreshError; either way the refresh ends. A refresh asked for while
     // one runs joins it.
     QCoro::Task<> refreshContinueWatching();
@@ -119,6 +124,8 @@ private:
     static void fill(Shelf &shelf, QList<MediaItem> items);
     QCoro::Task<> toggle(Which which, MediaItem item);
     QCoro::Task<> loadWatched();
+    // Whether the report is worth keeping after this failure.
+    static bool worthRetrying(const std::exception_ptr &error);
     void notify();
 
     QVariantList favoritesVariant() const { return variantList(m_favorites.items); }
@@ -132,6 +139,7 @@ private:
     OrderedKeys m_watched;
     bool m_loaded = false;
     bool m_refreshing = false;
+    bool m_sendingKept = false;
     QString m_refreshError;
     int m_revision = 0;
     // Moves on when the user's lists are forgotten: answers to requests made before then change nothing.

@@ -79,10 +79,7 @@ QCoro::Task<> LibraryApi::saveProgress(qint64 position, qint64 duration, std::op
         body["episode_id"] = *episodeId;
     body["position"] = position;
     body["duration"] = duration;
-    try {
-        co_await client->postJson(QStringLiteral("/me/progress"), std::move(body));
-    } catch (const ApiError &) {
-    }
+    co_await client->postJson(QStringLiteral("/me/progress"), std::move(body));
 }
 
 } // namespace lu

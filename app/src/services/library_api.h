@@ -31,7 +31,7 @@ public:
     // Nothing when the answer holds no "progress" object.
     QCoro::Task<std::optional<WatchProgress>> getProgress(std::optional<qint64> episodeId, qint64 mediaId,
                                                           QString mediaType);
-    // Transport failures are dropped: the next report carries a newer position anyway.
+    // Failures reach the caller, which decides whether the report is worth keeping.
     QCoro::Task<> saveProgress(qint64 position, qint64 duration, std::optional<qint64> episodeId, qint64 mediaId,
                                QString mediaType);
 

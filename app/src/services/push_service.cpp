@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/desktop_notifications.h"
+#include "core/localization.h"
 #include "core/log.h"
 #include "core/navigator.h"
 #include "services/catalog_repository.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QWindow>
 
@@ -30,6 +32,20 @@ PushService &PushService::instance()
 PushService::PushService(QObject *parent) : QObject(parent), m_channel(this)
 {
     connect(&m_channel, &PushChannel::received, this, &PushService::onMessage);
+    m_foldTimer.setSingleShot(true);
+    connect(&m_foldTimer, &QTimer::timeout, this, &PushService::showFolded);
+}
+
+QString PushService::shortened(const QString &text, qsizetype max)
+{
+    if (text.size() <= max)
+        return text;
+    // Never between the halves of a surrogate pair or a letter and its marks.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(max - 1);
+    if (!finder.isAtBoundary())
+        finder.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(finder.position(), 0)) + QChar(0x2026);
 }
 
 QUrl PushService::topicUrl(const QUrl &apiBase)
@@ -86,14 +102,39 @@ void PushService::onMessage(const PushMessage &message)
         qCDebug(lcPush) << "a data-only push message arrived; nothing is shown";
         return;
     }
+    if (!m_burstStart.isValid() || m_burstStart.hasExpired(m_burstWindow.count())) {
+        m_burstStart.start();
+        m_burstShown = 0;
+    }
+    if (m_burstShown >= kBurst) {
+        ++m_folded;
+        if (!m_foldTimer.isActive())
+            m_foldTimer.start(std::max<qint64>(m_burstWindow.count() - m_burstStart.elapsed(), 0));
+        return;
+    }
+    ++m_burstShown;
     showNotification(*message.notification, payloadFrom(message.data));
+}
+
+void PushService::showFolded()
+{
+    if (m_folded == 0)
+        return;
+    const QString text = Localization::format(Localization::translate(QStringLiteral("notifications.more")),
+                                              {{QStringLiteral("count"), Localization::formatInteger(m_folded)}});
+    m_folded = 0;
+    // The summary opens a window of its own: a flood that goes on shows a summary per window, no more.
+    m_burstStart.start();
+    m_burstShown = 1;
+    showNotification({text, QString()}, payloadFrom({}));
 }
 
 QCoro::Task<> PushService::showNotification(PushMessage::Notification part, QString payload)
 {
     QPointer<PushService> self(this);
     emit notificationShown(payload);
-    const std::optional<uint> id = co_await DesktopNotifications::instance().showClickable(part.title, part.body);
+    const std::optional<uint> id = co_await DesktopNotifications::instance().showClickable(
+        shortened(part.title, kMaxTitleChars), shortened(part.body, kMaxBodyChars));
     if (!self || !id)
         co_return;
     if (m_shown.size() >= kMaxRemembered)

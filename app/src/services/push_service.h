@@ -5,13 +5,16 @@
 #include "core/push_channel.h"
 #include "models/media_item.h"
 
+#include <QElapsedTimer>
 #include <QList>
+#include <QTimer>
 #include <QObject>
 #include <QUrl>
 #include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -22,6 +25,12 @@ class PushService : public QObject
     Q_OBJECT
 public:
     static constexpr const char *kTopic = "all";
+    // Longer texts are cut, with an ellipsis: a notification is a glance, not a page.
+    static constexpr qsizetype kMaxTitleChars = 100;
+    static constexpr qsizetype kMaxBodyChars = 300;
+    // A flood shows this many notifications per window; the rest fold into one "and N more" when it ends.
+    static constexpr int kBurst = 3;
+    static constexpr std::chrono::milliseconds kBurstWindow{10000};
 
     static PushService &instance();
 
@@ -33,6 +42,8 @@ public:
     static QUrl topicUrl(const QUrl &apiBase);
     // "<target_type>|<target_slug>", each empty when absent: how a notification remembers its title.
     static QString payloadFrom(const QVariantMap &data);
+    // The text cut to at most max characters, at a character's boundary, the last one an ellipsis.
+    static QString shortened(const QString &text, qsizetype max);
     // The data a payload stands for.
     static QVariantMap dataFromPayload(const QString &payload);
 
@@ -43,6 +54,12 @@ public:
     // For tests: where the stream is, its timing, and what opening a title does.
     void setTopicUrl(const QUrl &url) { m_url = url; }
     PushChannel &channel() { return m_channel; }
+    // Starts afresh with the new length.
+    void setBurstWindow(std::chrono::milliseconds window)
+    {
+        m_burstWindow = window;
+        m_burstStart.invalidate();
+    }
     void setOpener(std::function<void(const MediaItem &)> opener) { m_opener = std::move(opener); }
     void setFetcher(std::function<QCoro::Task<MediaItem>(bool series, QString slug)> fetcher) { m_fetcher = std::move(fetcher); }
 
@@ -54,6 +71,7 @@ private:
     explicit PushService(QObject *parent);
     void initLocal();
     void onMessage(const PushMessage &message);
+    void showFolded();
     QCoro::Task<> showNotification(PushMessage::Notification part, QString payload);
     void onActivated(uint id);
     void onClosed(uint id);
@@ -66,6 +84,11 @@ private:
     std::function<void(const MediaItem &)> m_opener;
     std::function<QCoro::Task<MediaItem>(bool, QString)> m_fetcher;
     bool m_initialized = false;
+    std::chrono::milliseconds m_burstWindow = kBurstWindow;
+    QElapsedTimer m_burstStart;    // of the current window; invalid when none runs
+    int m_burstShown = 0;
+    int m_folded = 0;              // messages not shown in this window
+    QTimer m_foldTimer;
 };
 
 } // namespace lu
