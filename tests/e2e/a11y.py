@@ -102,7 +102,7 @@ def application():
 
 # How long a control must stay off screen before a press takes it anyway (scrolled out of view): a page still
 # sliding in shows its controls within this, and the one on screen is the one a person would press.
-OFF_SCREEN_AFTER_S = 3.0
+OFF_SCREEN_AFTER_S = 1.5
 
 
 def find(name, timeout, showing_only=False):
