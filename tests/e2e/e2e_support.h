@@ -71,14 +71,18 @@ inline QString output(const QString &program, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+inline QString a11yScript()
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/a11y.py");
+}
+
 // Acts on the client's controls by their accessible names, through the accessibility tree (tests/e2e/a11y.py):
 // a11y({"press", "key:nav.account"}) presses the account tab, waiting for it to show. True on success.
 inline bool a11y(const QStringList &args)
 {
-    static const QString script = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/a11y.py");
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + args);
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{a11yScript()} + args);
     // The helper waits for the control itself (20 s unless told): give it that and a margin.
     return p.waitForFinished(150000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
@@ -86,9 +90,7 @@ inline bool a11y(const QStringList &args)
 // What tests/e2e/a11y.py printed for `args`: a count, or where a control is.
 inline QString a11yOutput(const QStringList &args)
 {
-    return output(QStringLiteral("/usr/bin/python3"),
-                  QStringList{QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/a11y.py")} + args)
-        .trimmed();
+    return output(QStringLiteral("/usr/bin/python3"), QStringList{a11yScript()} + args).trimmed();
 }
 
 // How many controls are named `name` (on screen or scrolled away); -1 when the tree could not be read.

@@ -23,6 +23,15 @@ QProcessEnvironment clientEnvironment()
     return env;
 }
 
+// The client in a profile of its own (its data and settings under `profile`).
+QProcessEnvironment profileEnvironment(const QTemporaryDir &profile)
+{
+    QProcessEnvironment env = clientEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), profile.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.filePath(QStringLiteral("config")));
+    return env;
+}
+
 bool waitForLine(QProcess &p, const QByteArray &line, int timeoutMs)
 {
     QByteArray seen;
@@ -157,9 +166,7 @@ private slots:
     void secondStartHandsOverItsLink()
     {
         QTemporaryDir profile;
-        QProcessEnvironment env = clientEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), profile.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.filePath(QStringLiteral("config")));
+        QProcessEnvironment env = profileEnvironment(profile);
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumora.app.debug=true"));
         QProcess first;
         QProcessEnvironment firstEnv = env;
@@ -198,9 +205,7 @@ private slots:
     void secondStartRefusesBesideAHungFirst()
     {
         QTemporaryDir profile;
-        QProcessEnvironment env = clientEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), profile.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.filePath(QStringLiteral("config")));
+        QProcessEnvironment env = profileEnvironment(profile);
         QProcess first;
         QProcessEnvironment firstEnv = env;
         firstEnv.insert(QStringLiteral("LUMORA_CLOSE_AFTER_MS"), QStringLiteral("3000"));

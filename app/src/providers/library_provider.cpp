@@ -194,18 +194,34 @@ QCoro::Task<std::optional<WatchProgress>> LibraryProvider::resumeFor(std::option
     co_return progress;
 }
 
-QCoro::Task<> LibraryProvider::saveProgress(qint64 position, qint64 duration, std::optional<qint64> episodeId,
-                                            qint64 mediaId, QString mediaType)
+namespace {
+
+// The failure of one report, if any, for the caller to judge (a task cannot hand an exception_ptr back bare).
+struct Delivery
 {
-    const ProgressReport report{position, duration, episodeId, mediaId, std::move(mediaType)};
-    LibraryApi api = m_api;
     std::exception_ptr error;
+};
+
+QCoro::Task<Delivery> deliver(LibraryApi api, ProgressReport report)
+{
+    Delivery delivery;
     try {
         co_await api.saveProgress(report.position, report.duration, report.episodeId, report.mediaId,
                                   report.mediaType);
     } catch (...) {
-        error = std::current_exception();
+        delivery.error = std::current_exception();
     }
+    co_return delivery;
+}
+
+} // namespace
+
+QCoro::Task<> LibraryProvider::saveProgress(qint64 position, qint64 duration, std::optional<qint64> episodeId,
+                                            qint64 mediaId, QString mediaType)
+{
+    const ProgressReport report{position, duration, episodeId, mediaId, std::move(mediaType)};
+    const Delivery delivery = co_await deliver(m_api, report);
+    const std::exception_ptr &error = delivery.error;
     ProgressOutbox &outbox = ProgressOutbox::instance();
     if (!error) {
         // This one is newer than anything kept for the title: the kept one must not land after it.
@@ -257,13 +273,8 @@ QCoro::Task<> LibraryProvider::sendKeptProgress()
         // Replaced or made worthless by a newer report while the ones before were sent.
         if (!outbox.reports().contains(report))
             continue;
-        std::exception_ptr error;
-        try {
-            co_await api.saveProgress(report.position, report.duration, report.episodeId, report.mediaId,
-                                      report.mediaType);
-        } catch (...) {
-            error = std::current_exception();
-        }
+        const Delivery delivery = co_await deliver(api, report);
+        const std::exception_ptr &error = delivery.error;
         if (!self)
             co_return;
         // Signed out meanwhile: what was kept belonged to that session and is gone.
