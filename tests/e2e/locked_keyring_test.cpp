@@ -1,8 +1,14 @@
 // A keyring that stays locked, its password prompt open and never answered: the program still starts, draws
 // and closes. Runs in a D-Bus session of its own (see CMakeLists.txt) with a keyring daemon of its own.
+#include "core/api_client.h"
+#include "core/floating_messages.h"
+#include "core/localization.h"
 #include "core/secure_store.h"
+#include "core/token_store.h"
+#include "providers/auth_provider.h"
 #include "providers/theme_provider.h"
 #include "await.h"
+#include "fake_service.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -17,6 +23,8 @@
 #include <csignal>
 
 using lumora::test::await;
+using lumora::test::FakeResponse;
+using lumora::test::FakeService;
 
 namespace {
 
@@ -134,6 +142,35 @@ private slots:
         QVERIFY(client.waitForFinished(30000));
         QCOMPARE(client.exitStatus(), QProcess::NormalExit);
         QCOMPARE(client.exitCode(), 0);
+    }
+
+    // Signing in stores the token, which needs the keyring's password: with the prompt left unanswered the sign-in
+    // still ends, signed in for this run, and says why the next start will ask again; signing out ends too.
+    void signingInDoesNotWaitForAnUnansweredPrompt()
+    {
+        QVERIFY(loginLocked());
+        lu::SecureStore::setChangeTimeout(std::chrono::milliseconds(1500));
+        FakeService service;
+        service.on("POST", QStringLiteral("/api/v1/auth/login"),
+                   FakeResponse::json(R"({"token":"t-1","user":{"id":7,"name":"Sara","email":"sara@example.com"}})"));
+        service.on("POST", QStringLiteral("/api/v1/auth/logout"), FakeResponse::json("{}"));
+        lu::ApiClient::instance().setBaseUrl(service.url(QStringLiteral("/api/v1")));
+        lu::FloatingMessages &messages = lu::FloatingMessages::instance();
+        messages.setDisplayMs(100);
+        const int shown = messages.count();
+
+        lu::AuthProvider auth(nullptr);
+        const lu::AuthOutcome outcome = await(auth.login(QStringLiteral("sara@example.com"), QStringLiteral("pw")));
+        QVERIFY(outcome.ok());
+        QCOMPARE(auth.status(), lu::AuthProvider::AuthStatus::authenticated);
+        QCOMPARE(messages.count(), shown + 1);
+        QTRY_COMPARE(messages.text(), lu::Localization::translate(QStringLiteral("auth.session_not_saved")));
+        // The keyring was asked, and is still asking.
+        QVERIFY(waitFor([] { return !ownPrompterPids().isEmpty(); }, 10000));
+        QVERIFY(loginLocked());
+
+        await(auth.logout());
+        QCOMPARE(auth.status(), lu::AuthProvider::AuthStatus::unauthenticated);
     }
 };
 

@@ -353,6 +353,66 @@ private slots:
         QCOMPARE(parseErrorOf([&] { readers()[record](object, "item"); }), error);
     }
 
+    // Cut at most max characters, never inside a character, and say so with an ellipsis.
+    void shortenedTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QString>("expected");
+        const QString film = QString::fromUtf8("\xF0\x9F\x8E\xAC"); // one character, two UTF-16 units
+        const QString kasra = QString::fromUtf8("\xD9\x90");     // a mark that belongs to the letter before it
+        QTest::newRow("short") << "abc" << 5 << "abc";
+        QTest::newRow("exactly max") << "abcde" << 5 << "abcde";
+        QTest::newRow("one over") << "abcdef" << 5 << QString("abcd") + QChar(0x2026);
+        QTest::newRow("pair at the cut") << QString("abc") + film + "de" << 5 << QString("abc") + QChar(0x2026);
+        QTest::newRow("pair kept whole") << QString("ab") + film + "def" << 5 << QString("ab") + film + QChar(0x2026);
+        QTest::newRow("letter and its mark") << QString::fromUtf8("\xD8\xA7\xD8\xA8\xD8\xAA") + kasra + "xyz" << 4
+                                             << QString::fromUtf8("\xD8\xA7\xD8\xA8") + QChar(0x2026);
+        QTest::newRow("persian") << QString::fromUtf8("\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xD8\xAF\xD9\x86\xDB\x8C\xD8\xA7") << 5
+                                 << QString::fromUtf8("\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85") + QChar(0x2026);
+    }
+    void shortenedTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, max);
+        QFETCH(QString, expected);
+        QCOMPARE(shortenedText(text, max), expected);
+        const QByteArray utf8 = text.toUtf8();
+        QCOMPARE(shortenedText(std::string_view(utf8.constData(), size_t(utf8.size())), max), expected);
+    }
+
+    // An oversized text in an answer is cut while it is read: names and addresses to a line's worth, overviews and
+    // other prose to a long page. The bytes cut at a multi-byte character are never decoded into a stray mark.
+    void oversizedTextsAreCut()
+    {
+        const std::string persian = "\xD9\x81\xDB\x8C\xD9\x84\xD9\x85 "; // "film " in Persian, 9 bytes
+        std::string huge;
+        while (huge.size() < 3 * 1024 * 1024)
+            huge += persian;
+        json::object object = parseObject(R"({"id": 1})");
+        object["title"] = json::string(huge);
+        object["overview"] = json::string(huge);
+        object["poster_url"] = json::string(huge);
+        const MediaItem read = MediaItem::fromJson(object);
+        QCOMPARE(read.title().size(), kMaxShortText);
+        QCOMPARE(read.title().back(), QChar(0x2026));
+        QVERIFY(QString::fromUtf8(huge.data(), qsizetype(huge.size())).startsWith(read.title().chopped(1)));
+        QCOMPARE(read.overview()->size(), kMaxLongText);
+        QVERIFY(!read.overview()->contains(QChar::ReplacementCharacter));
+        QCOMPARE(read.posterUrl()->size(), kMaxShortText);
+
+        json::object actor = parseObject(R"({"id": 2})");
+        actor["name"] = json::string(huge);
+        actor["bio"] = json::string(huge);
+        const Actor person = Actor::fromJson(actor);
+        QCOMPARE(person.name().size(), kMaxShortText);
+        QCOMPARE(person.bio()->size(), kMaxLongText);
+
+        // Texts of ordinary length are read as they are.
+        object["title"] = json::string(persian + persian);
+        QCOMPARE(MediaItem::fromJson(object).title().toUtf8().toStdString(), persian + persian);
+    }
+
     // Any JSON value under any key of a title either reads or fails with an error at that key; nothing else.
     void hostileValuesUnderEveryTitleKey()
     {

@@ -3,6 +3,7 @@
 #include "app_config.h"
 #include "localization.h"
 #include "log.h"
+#include "models/json_reader.h"
 #include "network.h"
 
 #include <QCoreApplication>
@@ -255,13 +256,13 @@ QString apiErrorMessage(const std::exception_ptr &error)
                 if (first.is_array() && !first.as_array().empty()) {
                     const json::value &text = first.as_array().front();
                     if (text.is_string())
-                        return QString::fromUtf8(text.as_string().data(), qsizetype(text.as_string().size()));
-                    return QString::fromStdString(json::serialize(text));
+                        return shortenedText(std::string_view(text.as_string()), kMaxShortText);
+                    return shortenedText(json::serialize(text), kMaxShortText);
                 }
             }
             if (const json::value *message = body.if_contains("message");
                 message && message->is_string() && !message->as_string().empty())
-                return QString::fromUtf8(message->as_string().data(), qsizetype(message->as_string().size()));
+                return shortenedText(std::string_view(message->as_string()), kMaxShortText);
         }
         switch (e.kind()) {
         case ApiError::Kind::connectionError:

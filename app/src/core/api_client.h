@@ -52,8 +52,9 @@ public:
     // The receive timeout restarts with every byte, so a server sending one byte now and then would hold a request
     // (and the page waiting on it) for ever. Whatever arrives, a request ends by this long after it started.
     static constexpr std::chrono::milliseconds kRequestDeadline{3 * kReceiveTimeout};
-    // Answers are small records; anything larger is refused rather than buffered.
-    static constexpr qint64 kMaxBodyBytes = 32 * 1024 * 1024;
+    // Answers are small records (a full home feed is tens of kilobytes); anything larger is refused rather than
+    // buffered and parsed.
+    static constexpr qint64 kMaxBodyBytes = 8 * 1024 * 1024;
     static constexpr unsigned kMaxJsonDepth = 64;
 
     void setBaseUrl(const QUrl &url);

@@ -15,7 +15,7 @@ class JsonCache
 {
 public:
     // Cache files are a few kilobytes; anything this large is not ours.
-    static constexpr qsizetype kMaxFileBytes = 32 * 1024 * 1024;
+    static constexpr qsizetype kMaxFileBytes = 8 * 1024 * 1024;
     static constexpr unsigned kMaxJsonDepth = 64;
 
     static JsonCache &instance();

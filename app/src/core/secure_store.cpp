@@ -1,5 +1,7 @@
 #include "secure_store.h"
 
+#include "log.h"
+
 #include <qt6keychain/keychain.h>
 #include <qcoro/qcorosignal.h>
 
@@ -11,6 +13,13 @@ QString &serviceName()
 {
     static QString name = QStringLiteral("Lumora");
     return name;
+}
+
+// Long enough to type the keyring's password into its prompt, short enough that a spinner does not look hung.
+std::chrono::milliseconds &changeTimeoutValue()
+{
+    static std::chrono::milliseconds timeout{20000};
+    return timeout;
 }
 
 // The caller owns the job until it has read the answer. A job that deletes itself as it finishes races the
@@ -31,12 +40,16 @@ public:
     JobOwner(const JobOwner &) = delete;
     JobOwner &operator=(const JobOwner &) = delete;
 
-    QCoro::Task<> run()
+    // False when the keyring gave no answer within the timeout (negative: wait for ever).
+    QCoro::Task<bool> run(std::chrono::milliseconds timeout = std::chrono::milliseconds(-1))
     {
         m_job->setInsecureFallback(false);
         m_job->start();
-        co_await qCoro(m_job, &QKeychain::Job::finished);
-        m_finished = true;
+        const std::optional<QKeychain::Job *> done = co_await qCoro(m_job, &QKeychain::Job::finished, timeout);
+        m_finished = done.has_value();
+        if (!m_finished)
+            qCWarning(lcStore) << "the keyring did not answer within" << timeout.count() << "ms";
+        co_return m_finished;
     }
 
 private:
@@ -58,7 +71,17 @@ void SecureStore::setDefaultService(const QString &service)
     serviceName() = service;
 }
 
-// A job the keyring never answers never resumes its caller.
+std::chrono::milliseconds SecureStore::changeTimeout()
+{
+    return changeTimeoutValue();
+}
+
+void SecureStore::setChangeTimeout(std::chrono::milliseconds timeout)
+{
+    changeTimeoutValue() = timeout;
+}
+
+// A read the keyring never answers never resumes its caller.
 QCoro::Task<SecureRead> SecureStore::read(QString key) const
 {
     auto *job = new QKeychain::ReadPasswordJob(m_service);
@@ -78,8 +101,8 @@ QCoro::Task<bool> SecureStore::write(QString key, QString value) const
     job->setKey(key);
     job->setTextData(value);
     JobOwner owner(job);
-    co_await owner.run();
-    co_return job->error() == QKeychain::NoError;
+    const bool answered = co_await owner.run(changeTimeoutValue());
+    co_return answered && job->error() == QKeychain::NoError;
 }
 
 QCoro::Task<bool> SecureStore::remove(QString key) const
@@ -87,8 +110,8 @@ QCoro::Task<bool> SecureStore::remove(QString key) const
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
     JobOwner owner(job);
-    co_await owner.run();
-    co_return job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
+    const bool answered = co_await owner.run(changeTimeoutValue());
+    co_return answered && (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound);
 }
 
 } // namespace lu

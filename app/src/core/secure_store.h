@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
 
 namespace lu {
@@ -23,9 +24,16 @@ public:
     // Tests run against their own entries in the real keyring.
     static void setDefaultService(const QString &service);
 
+    // Reading waits as long as the keyring takes: nothing waits on it but the session it may restore, and a
+    // person may unlock the keyring minutes later. Writing and removing give up after changeTimeout() and report
+    // a failure (the keyring may still carry the change out later): a locked keyring whose password prompt nobody
+    // answers must not hold a sign-in or a sign-out for ever.
     QCoro::Task<SecureRead> read(QString key) const;
     QCoro::Task<bool> write(QString key, QString value) const;
     QCoro::Task<bool> remove(QString key) const;
+
+    static std::chrono::milliseconds changeTimeout();
+    static void setChangeTimeout(std::chrono::milliseconds timeout);   // tests
 
 private:
     QString m_service;

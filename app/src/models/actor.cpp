@@ -25,7 +25,7 @@ Actor Actor::fromJson(const json::object &object, const JsonPath &path)
     result.d = std::make_shared<const Data>(Data{
         .name = r.stringOr("name", {}),
         .photoUrl = r.optString("photo_url"),
-        .bio = r.optString("bio"),
+        .bio = r.optString("bio", kMaxLongText),
     });
     return result;
 }

@@ -8,7 +8,7 @@ AppNotification AppNotification::fromJson(const json::object &object, const Json
     AppNotification n;
     n.m_id = r.requiredInt("id");
     n.m_title = r.stringOr("title", {});
-    n.m_body = r.stringOr("body", {});
+    n.m_body = r.stringOr("body", {}, kMaxLongText);
     n.m_targetType = r.optString("target_type");
     n.m_targetSlug = r.optString("target_slug");
     if (const std::optional<QString> created = r.optString("created_at")) {

@@ -25,7 +25,7 @@ CategoryModel CategoryModel::fromJson(const json::object &object, const JsonPath
     result.d = std::make_shared<const Data>(Data{
         .name = r.stringOr("name", {}),
         .slug = r.stringOr("slug", {}),
-        .description = r.optString("description"),
+        .description = r.optString("description", kMaxLongText),
     });
     return result;
 }

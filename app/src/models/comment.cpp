@@ -31,7 +31,7 @@ Comment Comment::fromJson(const json::object &object, const JsonPath &path)
     }
     Comment result;
     result.d = std::make_shared<const Data>(Data{
-        .body = r.stringOr("body", {}),
+        .body = r.stringOr("body", {}, kMaxLongText),
         .isSpoiler = r.boolOr("is_spoiler", false),
         .name = std::move(name),
     });

@@ -1,5 +1,8 @@
 #include "models/json_reader.h"
 
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -35,14 +38,31 @@ void throwExpected(const JsonPath &path, const char *what)
 
 } // namespace detail
 
-namespace {
-
-QString toQString(const json::string &s)
+QString shortenedText(const QString &text, qsizetype max)
 {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    if (text.size() <= max)
+        return text;
+    if (max <= 0)
+        return {};
+    // Never between the halves of a surrogate pair or a letter and its marks. The finder reads only the start: its
+    // work grows with the text it is given.
+    const QStringView head = QStringView(text).left(max + 16);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head);
+    finder.setPosition(max - 1);
+    if (!finder.isAtBoundary())
+        finder.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(finder.position(), 0)) + QChar(0x2026);
 }
 
-} // namespace
+QString shortenedText(std::string_view utf8, qsizetype max)
+{
+    // Every UTF-16 unit takes at least one byte and at most three, so this many bytes always hold more than max
+    // units; a sequence cut at the end decodes to a replacement that falls in the part cut away.
+    const std::size_t enough = std::size_t(max) * 3 + 4;
+    if (utf8.size() > enough)
+        utf8 = utf8.substr(0, enough);
+    return shortenedText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), max);
+}
 
 JsonReader::JsonReader(const json::object &object, const JsonPath &path) : m_object(object), m_path(path) {}
 
@@ -136,19 +156,19 @@ qint64 JsonReader::truncatedOr(std::string_view key, qint64 fallback) const
     }
 }
 
-std::optional<QString> JsonReader::optString(std::string_view key) const
+std::optional<QString> JsonReader::optString(std::string_view key, qsizetype maxChars) const
 {
     const json::value *value = find(key);
     if (!value)
         return std::nullopt;
     if (const json::string *s = value->if_string())
-        return toQString(*s);
+        return shortenedText(std::string_view(s->data(), s->size()), maxChars);
     detail::throwExpected(childPath(key), "string");
 }
 
-QString JsonReader::stringOr(std::string_view key, const QString &fallback) const
+QString JsonReader::stringOr(std::string_view key, const QString &fallback, qsizetype maxChars) const
 {
-    std::optional<QString> value = optString(key);
+    std::optional<QString> value = optString(key, maxChars);
     return value ? *std::move(value) : fallback;
 }
 

@@ -65,6 +65,17 @@ private:
     QString m_root;
 };
 
+// Names, titles, addresses: far beyond any real one.
+inline constexpr qsizetype kMaxShortText = 4096;
+// Overviews, biographies, comments, messages.
+inline constexpr qsizetype kMaxLongText = 32768;
+
+// The text cut to at most max characters at a character's boundary, the last one an ellipsis; shorter texts as
+// they are. Only the start of a long text is looked at.
+QString shortenedText(const QString &text, qsizetype max);
+// The same for UTF-8, converting only what is kept.
+QString shortenedText(std::string_view utf8, qsizetype max);
+
 // Reads the keys of one object. `path` is where the object sits in the answer ("" at the top).
 class JsonReader
 {
@@ -93,8 +104,10 @@ public:
     qint64 truncatedOr(std::string_view key, qint64 fallback) const;
     static qint64 truncate(double value, qint64 fallbackForNaN);
 
-    QString stringOr(std::string_view key, const QString &fallback) const;
-    std::optional<QString> optString(std::string_view key) const;
+    // Texts longer than maxChars are cut (see shortenedText): one oversized field must not cost the program
+    // gigabytes in every view that lays it out, nor keep doing so from the offline copy.
+    QString stringOr(std::string_view key, const QString &fallback, qsizetype maxChars = kMaxShortText) const;
+    std::optional<QString> optString(std::string_view key, qsizetype maxChars = kMaxShortText) const;
 
     bool boolOr(std::string_view key, bool fallback) const;
     std::optional<bool> optBool(std::string_view key) const;

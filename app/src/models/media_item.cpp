@@ -49,7 +49,7 @@ MediaItem MediaItem::fromJson(const json::object &object, const JsonPath &path)
         .type = r.optString("type") == QLatin1String("series") ? MediaType::series : MediaType::movie,
         .title = r.stringOr("title", {}),
         .slug = r.stringOr("slug", {}),
-        .overview = r.optString("overview"),
+        .overview = r.optString("overview", kMaxLongText),
         .posterUrl = r.optString("poster_url"),
         .backdropUrl = r.optString("backdrop_url"),
         .trailerUrl = r.optString("trailer_url"),

@@ -13,7 +13,7 @@ Plan Plan::fromJson(const json::object &object, const JsonPath &path)
     Plan plan;
     plan.m_name = r.stringOr("name", {});
     plan.m_slug = r.stringOr("slug", {});
-    plan.m_description = r.optString("description");
+    plan.m_description = r.optString("description", kMaxLongText);
     plan.m_price = r.truncatedOr("price", 0);
     plan.m_currency = r.stringOr("currency", QStringLiteral("IRR"));
     plan.m_durationDays = int(std::clamp<qint64>(r.truncatedOr("duration_days", 30), 0, 1'000'000));
@@ -23,9 +23,9 @@ Plan Plan::fromJson(const json::object &object, const JsonPath &path)
             detail::throwExpected(r.childPath("features"), "list");
         for (const json::value &f : *list) {
             if (const json::string *s = f.if_string())
-                plan.m_features << QString::fromUtf8(s->data(), qsizetype(s->size()));
+                plan.m_features << shortenedText(std::string_view(s->data(), s->size()), kMaxShortText);
             else
-                plan.m_features << QString::fromStdString(json::serialize(f));
+                plan.m_features << shortenedText(json::serialize(f), kMaxShortText);
         }
     }
     return plan;

@@ -11,7 +11,7 @@ TicketMessage TicketMessage::fromJson(const json::object &object, const JsonPath
     r.checkString("created_at");
     TicketMessage m;
     m.m_sender = r.stringOr("sender", QStringLiteral("user"));
-    m.m_body = r.stringOr("body", {});
+    m.m_body = r.stringOr("body", {}, kMaxLongText);
     return m;
 }
 

@@ -50,7 +50,7 @@ VersionInfo VersionInfo::fromJson(const json::object &object, const JsonPath &pa
     VersionInfo info;
     info.m_latestVersion = r.stringOr("latest_version", QStringLiteral("0.0.0"));
     info.m_forceUpdate = r.boolOr("force_update", false);
-    info.m_changelog = r.optString("changelog");
+    info.m_changelog = r.optString("changelog", kMaxLongText);
     r.checkObjectType("links");
     const json::object *links = r.objectIfObject("links");
     for (const QString &platform : platforms()) {

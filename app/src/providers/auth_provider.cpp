@@ -1,8 +1,11 @@
 #include "auth_provider.h"
 
 #include "core/api_client.h"
+#include "core/floating_messages.h"
+#include "core/localization.h"
 #include "core/log.h"
 #include "core/token_store.h"
+#include "models/json_reader.h"
 
 #include <QNetworkInformation>
 #include <QPointer>
@@ -227,13 +230,18 @@ QCoro::Task<> AuthProvider::persistSession(AuthResult result)
     const int session = ++m_session;
     // The new token goes on the client first: a late rejection of the old one can no longer end this session.
     ApiClient::instance().setToken(result.token);
+    bool stored = true;
     try {
         co_await TokenStore::instance().write(result.token);
     } catch (const StorageError &e) {
         qCWarning(lcAuth) << "the session could not be stored; it lasts for this run:" << e.what();
+        stored = false;
     }
     if (!self || session != m_session)
         co_return;
+    // Signed in all the same, but the person should know why the next start will ask again.
+    if (!stored)
+        FloatingMessages::instance().showSnack(Localization::translate(QStringLiteral("auth.session_not_saved")));
     m_user = std::move(result.user);
     m_blocked = false;
     setCheckPending(false);
@@ -268,7 +276,7 @@ QCoro::Task<AuthOutcome> AuthProvider::login(QString email, QString password)
         if (e.status() == 403 && needs && needs->is_bool() && needs->get_bool()) {
             const json::value *sentTo = body->if_contains("email");
             const json::string *text = sentTo ? sentTo->if_string() : nullptr;
-            codeSentTo = text ? QString::fromUtf8(text->data(), qsizetype(text->size())) : email;
+            codeSentTo = text ? shortenedText(std::string_view(*text), kMaxShortText) : email;
         }
     } catch (...) {
     }

@@ -5,12 +5,12 @@
 #include "core/localization.h"
 #include "core/log.h"
 #include "core/navigator.h"
+#include "models/json_reader.h"
 #include "services/catalog_repository.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QWindow>
 
@@ -38,14 +38,7 @@ PushService::PushService(QObject *parent) : QObject(parent), m_channel(this)
 
 QString PushService::shortened(const QString &text, qsizetype max)
 {
-    if (text.size() <= max)
-        return text;
-    // Never between the halves of a surrogate pair or a letter and its marks.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(max - 1);
-    if (!finder.isAtBoundary())
-        finder.toPreviousBoundary();
-    return text.left(std::max<qsizetype>(finder.position(), 0)) + QChar(0x2026);
+    return shortenedText(text, max);
 }
 
 QUrl PushService::topicUrl(const QUrl &apiBase)
