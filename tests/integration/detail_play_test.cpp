@@ -166,6 +166,8 @@ private slots:
         state.open(item("{\"id\":12,\"type\":\"movie\",\"slug\":\"north\",\"title\":\"Summary\"}"));
         QTRY_VERIFY(!state.loading());
         QVERIFY(state.failed());
+        // What failed, in the one wording: the service answered, so it was reached.
+        QCOMPARE(state.errorText(), QStringLiteral("Server error (500). Please try again."));
         QCOMPARE(state.item().title(), QStringLiteral("Summary"));
         m_service->on("GET", api("/movies/north/related"), FakeResponse::json("{\"data\":[]}"));
         state.retry();

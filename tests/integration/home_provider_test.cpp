@@ -2,6 +2,7 @@
 #include "core/api_client.h"
 #include "core/json_cache.h"
 #include "core/localization.h"
+#include "models/json_reader.h"
 #include "providers/home_provider.h"
 #include "services/catalog_repository.h"
 #include "await.h"
@@ -123,8 +124,12 @@ private slots:
         await(home.load());
         QCOMPARE(m_service->requestCount(), requests);
 
+        // The feed stays on screen while the refresh runs, and says so.
+        QList<bool> refreshing;
+        connect(&home, &HomeProvider::changed, this, [&] { refreshing << home.refreshing(); });
         serviceDown();
         await(home.load(true));
+        QCOMPARE(refreshing, (QList<bool>{true, false}));
         QCOMPARE(home.loadState(), LoadState::ready);
         QVERIFY(home.feed()->featured());
         QVERIFY(home.errorText().isEmpty());
@@ -179,6 +184,39 @@ private slots:
         QCOMPARE(home.feed()->rails().first().key(), QStringLiteral("top_rated"));
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(stored.readAll(), before);
+    }
+
+    // A title of megabytes is cut as it is read, from the service and again from the offline copy on a later start;
+    // an answer past the size limit is refused without touching the copy.
+    void oversizedAnswersStayBounded()
+    {
+        const QByteArray huge(3 * 1024 * 1024, 'x');
+        serviceServes(R"({"featured":{"id":1,"title":")" + huge + R"(","overview":")" + huge + R"("},"rails":[]})");
+        {
+            HomeProvider home(*m_repo);
+            await(home.load());
+            QCOMPARE(home.loadState(), LoadState::ready);
+            QCOMPARE(home.feed()->featured()->title().size(), kMaxShortText);
+            QCOMPARE(home.feed()->featured()->overview()->size(), kMaxLongText);
+        }
+
+        serviceDown();
+        {
+            HomeProvider home(*m_repo);
+            await(home.load());
+            QCOMPARE(home.loadState(), LoadState::ready);
+            QCOMPARE(home.feed()->featured()->title().size(), kMaxShortText);
+        }
+
+        serviceServes(kFeed);
+        await(m_repo->home());
+        const QByteArray tooLarge(ApiClient::kMaxBodyBytes, 'x');
+        serviceServes(R"({"featured":{"id":1,"title":")" + tooLarge + R"("},"rails":[]})");
+        HomeProvider home(*m_repo);
+        await(home.load());
+        QCOMPARE(home.loadState(), LoadState::ready);
+        QCOMPARE(home.feed()->featured()->title(), QStringLiteral("F"));
+        QCOMPARE(home.feed()->rails().first().key(), QStringLiteral("top_rated"));
     }
 
     void loadingBlocksASecondLoad()

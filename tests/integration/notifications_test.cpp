@@ -266,8 +266,10 @@ private slots:
         m_service->clearRequests();
         state->open(provider->items().at(1));
         QVERIFY(m_service->waitForRequests(1));
+        const int answered = m_service->answersTo(api("/movies/the-hill"));
         delete state;
-        QTest::qWait(400);
+        QVERIFY(m_service->waitForAnswersTo(api("/movies/the-hill"), answered + 1));
+        FakeService::settle();
         QCOMPARE(opens, 0);
     }
 

@@ -228,7 +228,8 @@ private slots:
             QCOMPARE(state.property("genres").toList().at(1).value<Genre>().name(), QString::fromUtf8("درام"));
             QCOMPARE(state.property("categories").toList().at(0).value<CategoryModel>().slug(), QStringLiteral("ir"));
         } else {
-            QTest::qWait(200);
+            lumora::test::await(state.optionsStatus()->settled());
+            QVERIFY(state.optionsStatus()->failed());
             QCOMPARE(arrived.size(), 0);
             QVERIFY(state.property("genres").toList().isEmpty());
             QVERIFY(state.property("categories").toList().isEmpty());

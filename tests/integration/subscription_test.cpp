@@ -211,7 +211,7 @@ private slots:
         m_service->on("GET", api("/plans"), FakeResponse::json(body));
         auto *provider = holder<SubscriptionProvider>();
         await(provider->loadPlans());
-        QCOMPARE(provider->error().has_value(), !ok);
+        QCOMPARE(provider->plansStatus()->failed(), !ok);
         if (!ok) {
             QVERIFY(provider->plans().isEmpty());
             return;
@@ -233,9 +233,10 @@ private slots:
         m_service->once("GET", api("/plans"), FakeResponse::json(R"({"data":[]})"));
         m_service->on("GET", api("/plans"), FakeResponse::json(R"({"data":[{"id":1,"name":"A"}]})"));
         await(provider->loadPlans());
-        QVERIFY(provider->error().has_value());
+        QVERIFY(provider->plansStatus()->failed());
+        QCOMPARE(provider->plansStatus()->errorText(), QStringLiteral("Server error (500). Please try again."));
         await(provider->loadPlans());
-        QVERIFY(!provider->error().has_value());
+        QVERIFY(!provider->plansStatus()->failed());
         await(provider->loadPlans());
         await(provider->loadPlans());
         QCOMPARE(count("GET", "/plans"), 3);
@@ -288,7 +289,7 @@ private slots:
         await(provider->loadTransactions());
         await(provider->loadTransactions());
         QCOMPARE(provider->transactions().size(), 1);
-        QVERIFY(!provider->loadingTransactions());
+        QVERIFY(!provider->transactionsStatus()->loading() && !provider->transactionsStatus()->refreshing());
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -318,7 +319,7 @@ private slots:
         // The next account: its own history, and a failure reads as one.
         m_service->on("GET", api("/payments"), FakeResponse::json("{}", 500));
         signIn();
-        QTRY_VERIFY(!provider->transactionsError().isEmpty());
+        QTRY_VERIFY(provider->transactionsStatus()->failed());
         QVERIFY(provider->transactions().isEmpty());
         QVERIFY(!provider->transactionsLoaded());
     }

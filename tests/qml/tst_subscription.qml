@@ -60,7 +60,7 @@ Item {
         function test_1_failureThenPlans() {
             fixture.answerOnce("GET", "/api/v1/plans", 500, "{}")
             const page = openPage("subscription")
-            const error = first(page, "plansError")
+            const error = first(first(page, "plansStatus"), "statusError")
             tryVerify(() => error.visible)
             compare(error.message, "Server error (500). Please try again.")
             error.retry()
@@ -169,8 +169,9 @@ Item {
         function test_emptyHistory() {
             fixture.answerOnce("GET", "/api/v1/payments", 200, '{"data":[]}')
             const page = openPage("transactions")
-            tryVerify(() => first(page, "transactionsEmpty").visible)
-            compare(texts(first(page, "transactionsEmpty"), []), ["receipt_long", "No payments yet"])
+            const empty = first(first(page, "transactionsStatus"), "statusEmpty")
+            tryVerify(() => empty.visible)
+            compare(texts(empty, []), ["receipt_long", "No payments yet"])
         }
     }
 }

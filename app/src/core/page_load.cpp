@@ -3,6 +3,8 @@
 #include "core/api_client.h"
 #include "models/json_reader.h"
 
+#include <qcoro/qcorosignal.h>
+
 namespace lu {
 
 QString failureCause(const std::exception_ptr &failure)
@@ -39,6 +41,12 @@ void PageLoad::refresh()
 {
     if (!m_busy)
         start();
+}
+
+QCoro::Task<> PageLoad::settled()
+{
+    while (m_busy)
+        co_await qCoro(this, &PageLoad::statusChanged);
 }
 
 void PageLoad::start()
@@ -88,6 +96,11 @@ void PageLoad::reset()
     m_loaded = false;
     m_errorText.clear();
     emit statusChanged();
+}
+
+HeldLoad::HeldLoad(QObject *owner, const QLoggingCategory &category, Fetch fetch)
+    : PageLoad(category, owner), m_fetch(std::move(fetch))
+{
 }
 
 } // namespace lu

@@ -19,10 +19,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -34,6 +36,7 @@ QString failureCause(const std::exception_ptr &failure);
 class PageLoad : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY statusChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY statusChanged)
@@ -55,6 +58,9 @@ public:
     Q_INVOKABLE void retry();
     // Again, keeping what is shown; a refresh while one runs joins it.
     Q_INVOKABLE void refresh();
+
+    // Resumes once no attempt runs. For holders that outlive their callers (a page state may be gone by then).
+    QCoro::Task<> settled();
 
 signals:
     void statusChanged();
@@ -106,6 +112,28 @@ private:
     bool m_busy = false;
     bool m_loaded = false;
     QString m_errorText;
+};
+
+// The same status for a list that something other than a page keeps (a holder shared by pages, or a page state
+// that is already a list model): the owner gives the request, and the status lives as long as the owner.
+class HeldLoad : public PageLoad
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    using PageLoad::Attempt;
+    using Fetch = std::function<QCoro::Task<>(HeldLoad *, Attempt)>;
+    HeldLoad(QObject *owner, const QLoggingCategory &category, Fetch fetch);
+
+    using PageLoad::reset;
+    using PageLoad::settle;
+
+protected:
+    QCoro::Task<> fetch(Attempt attempt) override { return m_fetch(this, attempt); }
+
+private:
+    Fetch m_fetch;
 };
 
 } // namespace lu

@@ -55,6 +55,9 @@ QCoro::Task<> HomeProvider::load(bool force)
         m_state = LoadState::loading;
         m_error.clear();
         emit changed();
+    } else if (!m_refreshing) {
+        m_refreshing = true;
+        emit changed();
     }
 
     std::optional<HomeFeed> fresh;
@@ -66,6 +69,7 @@ QCoro::Task<> HomeProvider::load(bool force)
     }
     if (!self || generation != m_generation)
         co_return;
+    m_refreshing = false;
     if (fresh) {
         m_feed = std::move(fresh);
         m_state = LoadState::ready;

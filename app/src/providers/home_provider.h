@@ -31,6 +31,8 @@ class HomeProvider : public QObject
     Q_PROPERTY(bool busy READ busy NOTIFY changed)          // idle or loading: the skeleton
     Q_PROPERTY(bool ready READ ready NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    // A load runs while a feed is shown (pull, F5, a language switch): the feed stays until the answer.
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     Q_PROPERTY(QVariant feed READ feedVariant NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 
@@ -46,6 +48,7 @@ public:
     LoadState loadState() const { return m_state; }
     const std::optional<HomeFeed> &feed() const { return m_feed; }
     QString errorText() const { return m_error; }
+    bool refreshing() const { return m_refreshing; }
 
     // Titles of known rails are translated; others keep the service's title.
     Q_INVOKABLE static QString railTitle(const QVariant &rail);
@@ -68,6 +71,7 @@ private:
     CatalogRepository &m_repository;
     LoadState m_state = LoadState::idle;
     int m_generation = 0;
+    bool m_refreshing = false;
     std::optional<HomeFeed> m_feed;
     QString m_error;
 };

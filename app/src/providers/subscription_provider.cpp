@@ -2,12 +2,29 @@
 
 #include "core/api_client.h"
 #include "core/localization.h"
+#include "core/log.h"
 
 #include <QPointer>
 
 namespace lu {
 
-SubscriptionProvider::SubscriptionProvider(QObject *parent) : QObject(parent)
+SubscriptionProvider::SubscriptionProvider(QObject *parent)
+    : QObject(parent),
+      m_plansStatus(this, lcApp(),
+                    [this](HeldLoad *status, HeldLoad::Attempt attempt) -> QCoro::Task<> {
+                        SubscriptionApi api;
+                        co_await status->settle(attempt, api.plans(), [this](QList<Plan> plans) {
+                            m_plans = std::move(plans);
+                            emit changed();
+                        });
+                    }),
+      m_transactionsStatus(this, lcUser(), [this](HeldLoad *status, HeldLoad::Attempt attempt) -> QCoro::Task<> {
+          SubscriptionApi api;
+          co_await status->settle(attempt, api.transactions(), [this](QList<PaymentTransaction> transactions) {
+              m_transactions = std::move(transactions);
+              emit changed();
+          });
+      })
 {
     // Plan names and features come in the language they were asked in.
     Localization::onLanguageChange(this, [this] {
@@ -20,62 +37,23 @@ QCoro::Task<> SubscriptionProvider::loadPlans(bool force)
 {
     if (!m_plans.isEmpty() && !force)
         co_return;
-    QPointer<SubscriptionProvider> self(this);
-    m_loadingPlans = true;
-    m_error.reset();
-    emit changed();
-    SubscriptionApi api;
-    std::optional<QList<Plan>> got;
-    std::exception_ptr failure;
-    try {
-        got = co_await api.plans();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (got)
-        m_plans = std::move(*got);
+    if (force)
+        m_plansStatus.retry();
     else
-        m_error = apiErrorMessage(failure);
-    m_loadingPlans = false;
-    emit changed();
+        m_plansStatus.refresh();
+    co_await m_plansStatus.settled();
 }
 
 QCoro::Task<> SubscriptionProvider::loadTransactions()
 {
-    QPointer<SubscriptionProvider> self(this);
-    const int session = m_userSession;
-    m_loadingTransactions = true;
-    emit changed();
-    SubscriptionApi api;
-    std::optional<QList<PaymentTransaction>> got;
-    std::exception_ptr failure;
-    try {
-        got = co_await api.transactions();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || session != m_userSession)
-        co_return;
-    if (got) {
-        m_transactions = std::move(*got);
-        m_transactionsLoaded = true;
-        m_transactionsError.clear();
-    } else {
-        m_transactionsError = apiErrorMessage(failure);
-    }
-    m_loadingTransactions = false;
-    emit changed();
+    m_transactionsStatus.retry();
+    co_await m_transactionsStatus.settled();
 }
 
 void SubscriptionProvider::clearUserData()
 {
-    ++m_userSession;
     m_transactions.clear();
-    m_transactionsLoaded = false;
-    m_transactionsError.clear();
-    m_loadingTransactions = false;
+    m_transactionsStatus.reset();
     emit changed();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/holders.h"
+#include "core/page_load.h"
 #include "models/payment_transaction.h"
 #include "models/plan.h"
 #include "services/subscription_api.h"
@@ -14,6 +15,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QQmlEngine;
@@ -28,12 +30,11 @@ class SubscriptionProvider : public QObject
     QML_SINGLETON
     Q_PROPERTY(QVariantList plans READ plansVariant NOTIFY changed)
     Q_PROPERTY(QVariantList transactions READ transactionsVariant NOTIFY changed)
-    Q_PROPERTY(bool loadingPlans READ loadingPlans NOTIFY changed)
-    Q_PROPERTY(bool loadingTransactions READ loadingTransactions NOTIFY changed)
-    // The list as the service last gave it this session; until then an empty list means nothing.
-    Q_PROPERTY(bool transactionsLoaded READ transactionsLoaded NOTIFY changed)
-    // Why the last load failed ("" when it did not): shown with a retry while nothing was loaded.
-    Q_PROPERTY(QString transactionsError READ transactionsError NOTIFY changed)
+    // How the plans and the payment history loaded: loading, refreshing, loaded, failed with errorText, retry().
+    // The history's "loaded" is for this session: until then an empty list means nothing.
+    Q_PROPERTY(lu::PageLoad *plansStatus READ plansStatus CONSTANT)
+    Q_PROPERTY(lu::PageLoad *transactionsStatus READ transactionsStatus CONSTANT)
+    // Why the last purchase could not start.
     Q_PROPERTY(QVariant error READ errorVariant NOTIFY changed)
 
 public:
@@ -42,18 +43,17 @@ public:
 
     const QList<Plan> &plans() const { return m_plans; }
     const QList<PaymentTransaction> &transactions() const { return m_transactions; }
-    bool loadingPlans() const { return m_loadingPlans; }
-    bool loadingTransactions() const { return m_loadingTransactions; }
-    bool transactionsLoaded() const { return m_transactionsLoaded; }
-    const QString &transactionsError() const { return m_transactionsError; }
+    PageLoad *plansStatus() { return &m_plansStatus; }
+    PageLoad *transactionsStatus() { return &m_transactionsStatus; }
+    bool transactionsLoaded() const { return m_transactionsStatus.loaded(); }
     // The signed-in user's own data (the payment history) goes with the session; answers still on the way are
     // dropped.
     void clearUserData();
     const std::optional<QString> &error() const { return m_error; }
 
-    // Does nothing when plans are known, unless forced.
+    // Does nothing when plans are known, unless forced; joins a load that runs, unless forced.
     QCoro::Task<> loadPlans(bool force = false);
-    // A failure keeps the old list and sets transactionsError.
+    // Asks again each time; a failure keeps the old list and is the status's.
     QCoro::Task<> loadTransactions();
     // None after a failure, with its message in error().
     QCoro::Task<std::optional<PaymentIntent>> startPurchase(QString planSlug);
@@ -72,11 +72,8 @@ private:
 
     QList<Plan> m_plans;
     QList<PaymentTransaction> m_transactions;
-    bool m_loadingPlans = false;
-    bool m_loadingTransactions = false;
-    bool m_transactionsLoaded = false;
-    QString m_transactionsError;
-    int m_userSession = 0;
+    HeldLoad m_plansStatus;
+    HeldLoad m_transactionsStatus;
     std::optional<QString> m_error;
 };
 

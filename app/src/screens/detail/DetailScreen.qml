@@ -299,14 +299,21 @@ FocusScope {
                     anchors.centerIn: parent
                     visible: detail.loading
                 }
+                // The summary stays above; what failed (the one wording) and a retry.
                 RowLayout {
                     objectName: "detailRetry"
                     anchors.centerIn: parent
-                    visible: detail.failed
+                    width: Math.min(implicitWidth, parent.width - 32)
+                    visible: detail.failed && !detail.loading
                     spacing: 12
                     AppText {
-                        text: qsTr("common.cannot_reach_server")
+                        objectName: "detailError"
+                        Layout.fillWidth: true
+                        text: detail.errorText
                         color: AppTheme.palette.textMuted
+                        elide: Text.ElideRight
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                     TextButton {
                         text: qsTr("common.retry")

@@ -1,6 +1,8 @@
 #include "detail_screen_state.h"
 
+#include "core/api_client.h"
 #include "core/localization.h"
+#include "core/log.h"
 #include "core/navigator.h"
 #include "engine/mpv_library.h"
 #include "providers/auth_provider.h"
@@ -72,7 +74,7 @@ bool signedIn()
 
 } // namespace
 
-DetailScreenState::DetailScreenState(QObject *parent) : QObject(parent)
+DetailScreenState::DetailScreenState(QObject *parent) : PageLoad(lcApp(), parent)
 {
     m_pages.openPlayer = [](const QVariantMap &inputs) { return NavigatorKey::instance().push(Routes::player, inputs); };
     m_pages.closePlayer = [](QObject *) { NavigatorKey::instance().pop(); };
@@ -105,45 +107,39 @@ void DetailScreenState::open(const MediaItem &item)
     preloadMpvLibrary();
     m_item = item;
     m_related.clear();
-    retry();
-}
-
-void DetailScreenState::retry()
-{
-    ++m_generation;
-    m_loading = true;
-    m_failed = false;
+    reset();
     emit changed();
-    loadDetail();
+    load();
 }
 
-QCoro::Task<> DetailScreenState::loadDetail()
+namespace {
+
+struct FullTitle
 {
-    QPointer<DetailScreenState> self(this);
-    const int generation = m_generation;
-    // Copies: the page may be gone by the second request.
-    const FetchRelated fetchRelated = m_fetchRelated;
-    std::optional<MediaItem> full;
+    MediaItem item;
     QList<MediaItem> related;
-    bool ok = false;
-    try {
-        full = co_await m_fetch(m_item);
-        if (self && generation == m_generation) {
-            related = co_await fetchRelated(*full);
-            ok = true;
-        }
-    } catch (...) {
-    }
-    if (!self || generation != m_generation)
-        co_return;
-    // The full record shows only with its related titles; on any failure the page keeps what it was opened with.
-    if (ok) {
-        m_item = std::move(*full);
-        m_related = std::move(related);
-    }
-    m_loading = false;
-    m_failed = !ok;
-    emit changed();
+};
+
+// Both requests, with copies of what they need: the page may close between them, and then the second is not sent.
+QCoro::Task<FullTitle> fetchFull(QPointer<QObject> page, DetailScreenState::Fetch fetch,
+                                 DetailScreenState::FetchRelated fetchRelated, MediaItem summary)
+{
+    MediaItem full = co_await fetch(std::move(summary));
+    if (!page)
+        throw ApiError(ApiError::Kind::cancelled, 0, nullptr);
+    QList<MediaItem> related = co_await fetchRelated(full);
+    co_return FullTitle{std::move(full), std::move(related)};
+}
+
+} // namespace
+
+QCoro::Task<> DetailScreenState::fetch(Attempt attempt)
+{
+    co_await settle(attempt, fetchFull(this, m_fetch, m_fetchRelated, m_item), [this](FullTitle full) {
+        m_item = std::move(full.item);
+        m_related = std::move(full.related);
+        emit changed();
+    });
 }
 
 QVariantList DetailScreenState::relatedVariant() const

@@ -2,6 +2,7 @@
 // the page (the subscription gate, watched marks, the resume question, progress reports and the next episode).
 #pragma once
 
+#include "core/page_load.h"
 #include "models/media_item.h"
 
 #include <QObject>
@@ -16,14 +17,14 @@
 
 namespace lu {
 
-class DetailScreenState : public QObject
+// The load status (loading, refreshing, failed with its text, retry) is the page kit's: the summary the page was
+// opened with stays on screen through all of it, and the full record replaces it only with its related titles.
+class DetailScreenState : public PageLoad
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant item READ itemVariant NOTIFY changed)
     Q_PROPERTY(QVariantList related READ relatedVariant NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(double speed READ speed NOTIFY changed)
     // For a series: the episode the play button starts (the one in progress, else the first), or null.
     Q_PROPERTY(QVariant mainEpisode READ mainEpisodeVariant NOTIFY mainEpisodeChanged)
@@ -47,12 +48,9 @@ public:
 
     // The title the page was opened with; loading starts at once.
     Q_INVOKABLE void open(const lu::MediaItem &item);
-    Q_INVOKABLE void retry();
 
     const MediaItem &item() const { return m_item; }
     const QList<MediaItem> &related() const { return m_related; }
-    bool loading() const { return m_loading; }
-    bool failed() const { return m_failed; }
     double speed() const { return m_speed; }
     std::optional<Episode> mainEpisode() const;
     bool mainEpisodeInProgress() const { return episodeInProgress().has_value(); }
@@ -85,8 +83,10 @@ signals:
     // A tracked play found a position worth resuming; the page asks and calls answerResume.
     void resumeRequested(const QString &time);
 
+protected:
+    QCoro::Task<> fetch(Attempt attempt) override;
+
 private:
-    QCoro::Task<> loadDetail();
     void launch(const PlayRequest &request, qint64 startSeconds);
     QVariant itemVariant() const { return QVariant::fromValue(m_item); }
     QVariantList relatedVariant() const;
@@ -95,10 +95,7 @@ private:
 
     MediaItem m_item;
     QList<MediaItem> m_related;
-    bool m_loading = true;
-    bool m_failed = false;
     double m_speed = 1.0;
-    int m_generation = 0;
     Pages m_pages;
     Fetch m_fetch;
     FetchRelated m_fetchRelated;

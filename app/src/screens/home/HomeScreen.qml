@@ -20,17 +20,21 @@ Item {
     }
 
     ErrorView {
+        objectName: "homeError"
         anchors.fill: parent
         visible: HomeProvider.failed
-        message: HomeProvider.errorText !== "" ? HomeProvider.errorText : "Something went wrong."
+        message: HomeProvider.errorText
         onRetry: HomeProvider.refresh()
     }
 
-    ListView {
+    RefreshableList {
         id: list
         objectName: "homeList"
         anchors.fill: parent
         visible: HomeProvider.ready
+        keysActive: root.visible
+        refreshing: HomeProvider.refreshing
+        onRefreshRequested: HomeProvider.refresh()
         model: HomeProvider.ready && HomeProvider.feed ? HomeProvider.feed.rails : []
         spacing: 22
         cacheBuffer: 600
@@ -43,16 +47,6 @@ Item {
         // otherwise push the banner up out of sight.
         property real scrolledBy: 0
         onContentYChanged: scrolledBy = contentY - originY
-        boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
-
-        // Pulling past the top and letting go refreshes.
-        property bool refreshing: false
-        onDragEnded: if (contentY < originY - 80 && !refreshing) { refreshing = true; HomeProvider.refresh() }
-        Connections {
-            target: HomeProvider
-            function onChanged() { list.refreshing = false }
-        }
 
         header: Column {
             width: list.width
@@ -101,18 +95,5 @@ Item {
         }
 
         footer: Item { height: 24 }
-    }
-
-    Spinner {
-        anchors { top: parent.top; horizontalCenter: parent.horizontalCenter; topMargin: 12 }
-        width: 32
-        height: 32
-        visible: list.refreshing
-    }
-
-    Shortcut {
-        sequences: [StandardKey.Refresh, "Ctrl+R"]
-        enabled: root.visible
-        onActivated: HomeProvider.refresh()
     }
 }

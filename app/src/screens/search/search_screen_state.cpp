@@ -1,5 +1,6 @@
 #include "search_screen_state.h"
 
+#include "core/log.h"
 #include "providers/browse_provider.h"
 #include "services/catalog_repository.h"
 
@@ -11,7 +12,16 @@
 namespace lu {
 
 SearchScreenState::SearchScreenState(QObject *parent)
-    : PaginatedMediaGridState(parent), m_currentYear(QDate::currentDate().year()), m_yearEnd(m_currentYear)
+    : PaginatedMediaGridState(parent),
+      m_currentYear(QDate::currentDate().year()),
+      m_yearEnd(m_currentYear),
+      m_options(this, lcApp(), [this](HeldLoad *status, HeldLoad::Attempt attempt) -> QCoro::Task<> {
+          co_await status->settle(attempt, fetchBrowseLists(CatalogRepository::instance()), [this](BrowseLists lists) {
+              m_genres = std::move(lists.genres);
+              m_categories = std::move(lists.categories);
+              emit optionsChanged();
+          });
+      })
 {
     m_typing.setSingleShot(true);
     m_typing.setInterval(kTypingDelayMs);
@@ -39,27 +49,6 @@ void SearchScreenState::clearText()
     m_text.clear();
     m_query.clear();
     criteriaUpdated();
-}
-
-void SearchScreenState::loadOptions()
-{
-    fetchOptions();
-}
-
-QCoro::Task<> SearchScreenState::fetchOptions()
-{
-    QPointer<SearchScreenState> self(this);
-    std::optional<BrowseLists> lists;
-    try {
-        lists = co_await fetchBrowseLists(CatalogRepository::instance());
-    } catch (...) {
-    }
-    // Either list missing: the sheet goes without both, and the other filters still work.
-    if (!self || !lists)
-        co_return;
-    m_genres = std::move(lists->genres);
-    m_categories = std::move(lists->categories);
-    emit optionsChanged();
 }
 
 void SearchScreenState::applyQuery()

@@ -2,6 +2,7 @@
 // page by page. Any change of the criteria starts a new listing; answers for older criteria are dropped.
 #pragma once
 
+#include "core/page_load.h"
 #include "models/category_model.h"
 #include "models/genre.h"
 #include "models/json_reader.h"
@@ -33,9 +34,11 @@ class SearchScreenState : public PaginatedMediaGridState
     Q_PROPERTY(bool anyFilter READ anyFilter NOTIFY criteriaChanged)
     Q_PROPERTY(bool hasCriteria READ hasCriteria NOTIFY criteriaChanged)
     Q_PROPERTY(QString signature READ signature NOTIFY criteriaChanged)
-    // The filter sheet's choices; empty until both lists have arrived, and for good when either failed.
+    // The filter sheet's choices; empty until both lists have arrived, and for good when either failed (the sheet
+    // then goes without both sections and says nothing: the other filters still work).
     Q_PROPERTY(QVariantList genres READ genresVariant NOTIFY optionsChanged)
     Q_PROPERTY(QVariantList categories READ categoriesVariant NOTIFY optionsChanged)
+    Q_PROPERTY(lu::PageLoad *optionsStatus READ optionsStatus CONSTANT)
 
 public:
     enum SearchType { all = 0, movie = 1, series = 2 };
@@ -78,7 +81,8 @@ public:
     bool hasCriteria() const { return !m_query.isEmpty() || anyFilter(); }
     QString signature() const;
     // Asks for the genres and categories the filter sheet offers.
-    Q_INVOKABLE void loadOptions();
+    Q_INVOKABLE void loadOptions() { m_options.load(); }
+    PageLoad *optionsStatus() { return &m_options; }
 
     // The label key of a sort.
     Q_INVOKABLE static QString sortLabel(const QString &sort);
@@ -95,7 +99,6 @@ private:
     void assignGenre(const QVariant &genre);
     void assignCategory(const QVariant &category);
     void assignYears(double start, double end);
-    QCoro::Task<> fetchOptions();
     QVariantList genresVariant() const { return variantList(m_genres); }
     QVariantList categoriesVariant() const { return variantList(m_categories); }
     QVariant genreVariant() const { return m_genre ? QVariant::fromValue(*m_genre) : QVariant(); }
@@ -114,6 +117,7 @@ private:
     QString m_signature;
     QList<Genre> m_genres;
     QList<CategoryModel> m_categories;
+    HeldLoad m_options;
 };
 
 } // namespace lu

@@ -31,24 +31,20 @@ FocusScope {
         id: body
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
 
-        CenterLoader {
+        // Before any plans are known: the spinner, or what failed with a retry. The current plan and a pending
+        // payment show below whatever the plans did.
+        PageStatusView {
+            objectName: "plansStatus"
             anchors.fill: parent
-            visible: SubscriptionProvider.loadingPlans && page.plans.length === 0
-        }
-        ErrorView {
-            objectName: "plansError"
-            anchors.fill: parent
-            visible: !SubscriptionProvider.loadingPlans && page.plans.length === 0
-                     && SubscriptionProvider.error !== undefined
-            message: SubscriptionProvider.error !== undefined ? SubscriptionProvider.error : ""
-            onRetry: SubscriptionProvider.reloadPlans()
+            visible: page.plans.length === 0
+            status: SubscriptionProvider.plansStatus
         }
 
         Flickable {
             id: flick
             objectName: "plansList"
             anchors.fill: parent
-            visible: page.plans.length > 0 || (!SubscriptionProvider.loadingPlans && SubscriptionProvider.error === undefined)
+            visible: page.plans.length > 0 || SubscriptionProvider.plansStatus.loaded
             contentWidth: width
             contentHeight: column.implicitHeight + 32
             clip: true

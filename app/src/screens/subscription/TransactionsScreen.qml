@@ -22,37 +22,14 @@ FocusScope {
     Item {
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
 
-        CenterLoader {
+        // A failed load is not an empty history: the failure with a retry; "no payments" only after an answer.
+        PageStatusView {
+            objectName: "transactionsStatus"
             anchors.fill: parent
-            visible: SubscriptionProvider.loadingTransactions && page.transactions.length === 0
-        }
-        // A failed load is not an empty history: say what failed, with a retry.
-        ErrorView {
-            objectName: "transactionsError"
-            anchors.fill: parent
-            visible: !SubscriptionProvider.loadingTransactions && !SubscriptionProvider.transactionsLoaded
-                     && SubscriptionProvider.transactionsError !== ""
-            message: SubscriptionProvider.transactionsError
-            onRetry: SubscriptionProvider.reloadTransactions()
-        }
-        Column {
-            objectName: "transactionsEmpty"
-            anchors.centerIn: parent
-            visible: SubscriptionProvider.transactionsLoaded && !SubscriptionProvider.loadingTransactions
-                     && page.transactions.length === 0
-            spacing: 16
-            AppIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: "receipt_long"
-                size: 56
-                color: AppTheme.palette.textMuted
-            }
-            AppText {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: qsTr("profile.no_transactions")
-                color: AppTheme.palette.textMuted
-                font.pixelSize: 15
-            }
+            status: SubscriptionProvider.transactionsStatus
+            empty: page.transactions.length === 0
+            emptyText: qsTr("profile.no_transactions")
+            emptyIcon: "receipt_long"
         }
 
         RefreshableList {
@@ -71,7 +48,7 @@ FocusScope {
                 transaction: modelData
             }
             keysActive: page.visible
-            refreshing: SubscriptionProvider.loadingTransactions && page.transactions.length > 0
+            refreshing: SubscriptionProvider.transactionsStatus.refreshing
             onRefreshRequested: SubscriptionProvider.reloadTransactions()
         }
     }
