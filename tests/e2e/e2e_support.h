@@ -73,7 +73,7 @@ inline QString output(const QString &program, const QStringList &args)
 
 inline QString a11yScript()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/a11y.py");
+    return QStringLiteral(LUMORA_E2E_DIR "/a11y.py");
 }
 
 // Acts on the client's controls by their accessible names, through the accessibility tree (tests/e2e/a11y.py):
