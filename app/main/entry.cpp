@@ -195,6 +195,12 @@ extern "C" Q_DECL_EXPORT int lumora_app_run(const LumoraProject *project)
         return LUMORA_EXIT_FAILED;
     }
     lu::ApiClient::instance().setBaseUrl(base.url);
+    const lu::ProxyResult proxy = lu::resolveProxy(QGuiApplication::arguments());
+    if (!proxy.error.isEmpty()) {
+        fail(proxy.error);
+        return LUMORA_EXIT_FAILED;
+    }
+    lu::useProxy(proxy.proxy);
 
     // One program per profile: a second start hands its links to the first one and leaves at once.
     const QStringList links = lu::DeepLinks::linksIn(QGuiApplication::arguments().mid(1));

@@ -2,8 +2,11 @@
 #include "engine/mpv_engine.h"
 #include "engine/mpv_library.h"
 #include "fake_service.h"
+#include "recording_proxy.h"
 
 #include <QFile>
+#include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSslCertificate>
@@ -240,6 +243,28 @@ private slots:
         QCOMPARE(engine.mpvProperty(QStringLiteral("volume")).toDouble(), 100.0);
         QVERIFY(succeeds(engine.setVolume(40)));
         QCOMPARE(engine.mpvProperty(QStringLiteral("volume")).toDouble(), 40.0);
+    }
+
+    // Streams follow the program's proxy, with its credentials: the clip's address on a host that resolves nowhere
+    // fails directly and plays through the proxy, which takes that host to 127.0.0.1.
+    void streamsGoThroughTheProxy()
+    {
+        lumora::test::RecordingProxy proxy;
+        proxy.requireCredentials("viewer:s@cret");
+        QUrl aside = clipUrl();
+        aside.setHost(QStringLiteral("media.lumora.test"));
+        {
+            MpvEngine engine(MpvEngine::Output::Headless);
+            QVERIFY(throws(engine.open(aside)));
+        }
+        QVERIFY(proxy.requests().isEmpty());
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port(), QStringLiteral("viewer"),
+                          QStringLiteral("s@cret")));
+        const auto direct = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); });
+        MpvEngine engine(MpvEngine::Output::Headless);
+        QVERIFY(succeeds(engine.open(aside)));
+        QVERIFY2(proxy.requests().contains(QStringLiteral("GET ") + aside.toString()), qPrintable(proxy.requests().join(u',')));
     }
 
     // The start-position seek of the player: exact, so it lands on the target rather than a keyframe before it.

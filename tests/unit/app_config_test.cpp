@@ -49,6 +49,57 @@ private slots:
             QCOMPARE(r.url.toString(), expected);
         }
     }
+
+    // The proxy option: what it gives, and that a refusal never shows the password it was given.
+    void proxy_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("type");        // -1: refused; DefaultProxy: not given (the system's settings)
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("not given") << QStringList{"lumora"} << int(QNetworkProxy::DefaultProxy) << "" << 0 << "" << "";
+        QTest::newRow("http") << QStringList{"lumora", "--proxy", "http://proxy.example.org:3128"}
+                              << int(QNetworkProxy::HttpProxy) << "proxy.example.org" << 3128 << "" << "";
+        QTest::newRow("http, default port, =") << QStringList{"lumora", "--proxy=http://10.0.0.1/"}
+                                               << int(QNetworkProxy::HttpProxy) << "10.0.0.1" << 8080 << "" << "";
+        QTest::newRow("credentials") << QStringList{"lumora", "--proxy", "http://me:p%40ss@p.example.org:81"}
+                                     << int(QNetworkProxy::HttpProxy) << "p.example.org" << 81 << "me" << "p@ss";
+        QTest::newRow("socks5") << QStringList{"lumora", "--proxy", "socks5://127.0.0.1:1080"}
+                                << int(QNetworkProxy::Socks5Proxy) << "127.0.0.1" << 1080 << "" << "";
+        QTest::newRow("direct") << QStringList{"lumora", "--proxy", "direct"} << int(QNetworkProxy::NoProxy) << "" << 0
+                                << "" << "";
+        QTest::newRow("https proxy scheme") << QStringList{"lumora", "--proxy", "https://p.example.org:443"} << -1 << ""
+                                            << 0 << "" << "";
+        QTest::newRow("a path") << QStringList{"lumora", "--proxy", "http://me:secret@p.example.org:81/x"} << -1 << ""
+                                << 0 << "" << "";
+        QTest::newRow("no host") << QStringList{"lumora", "--proxy", "http://:81"} << -1 << "" << 0 << "" << "";
+        QTest::newRow("missing value") << QStringList{"lumora", "--proxy"} << -1 << "" << 0 << "" << "";
+    }
+    void proxy()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, type);
+        const ProxyResult r = resolveProxy(args);
+        if (type < 0) {
+            QVERIFY(!r.error.isEmpty());
+            QVERIFY(!r.proxy);
+            QVERIFY2(!r.error.contains(QLatin1String("secret")), qPrintable(r.error));
+            return;
+        }
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        if (type == QNetworkProxy::DefaultProxy) {
+            QVERIFY(!r.proxy);
+            return;
+        }
+        QVERIFY(r.proxy);
+        QCOMPARE(int(r.proxy->type()), type);
+        QTEST(r.proxy->hostName(), "host");
+        QTEST(int(r.proxy->port()), "port");
+        QTEST(r.proxy->user(), "user");
+        QTEST(r.proxy->password(), "password");
+    }
 };
 
 QTEST_GUILESS_MAIN(AppConfigTest)

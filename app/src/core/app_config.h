@@ -1,6 +1,7 @@
 // Where the client finds its service.
 #pragma once
 
+#include <QNetworkProxy>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -21,6 +22,18 @@ ApiBaseResult resolveApiBase(const QStringList &arguments, const QString &enviro
                              const QString &buildDefault);
 
 bool isLoopbackHost(const QString &host);
+
+struct ProxyResult {
+    std::optional<QNetworkProxy> proxy;   // none: the system's proxy settings apply
+    QString error;                         // one line for the user when the option is refused (never a password)
+};
+
+// "--proxy URL" (or "--proxy=URL"): http://[user:password@]host[:port] or socks5://...; "--proxy direct" for none.
+// Without the option, the system's settings apply (the usual environment variables and the desktop's own).
+ProxyResult resolveProxy(const QStringList &arguments);
+// Every request of the program follows this from then on: the API, pictures, downloads and the push stream (each
+// network manager asks Qt per request); the player asks the same for its streams.
+void useProxy(const std::optional<QNetworkProxy> &proxy);
 
 QString defaultApiBase();
 

@@ -1,6 +1,9 @@
 #include "mpv_engine.h"
 
+#include "utils/player_log.h"
+
 #include <QCoreApplication>
+#include <QNetworkProxyFactory>
 #include <QPointer>
 #include <QTimer>
 
@@ -97,6 +100,29 @@ QByteArray mpvTarget(const QUrl &url)
 }
 
 // Argument lists are built outside the coroutines (the coroutine rule in the README).
+// mpv's own setting for the proxy of one stream: the proxy Qt would use for the address (the --proxy option, else
+// the system's settings). libmpv carries only HTTP proxies; a SOCKS proxy cannot be handed to it, so its streams
+// then go direct, which the log says.
+QString streamProxy(const QUrl &media)
+{
+    if (media.isLocalFile())
+        return {};
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(media));
+    const QNetworkProxy proxy = proxies.value(0, QNetworkProxy(QNetworkProxy::NoProxy));
+    if (proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::HttpCachingProxy) {
+        QUrl url;
+        url.setScheme(QStringLiteral("http"));
+        url.setHost(proxy.hostName());
+        url.setPort(proxy.port());
+        url.setUserName(proxy.user());
+        url.setPassword(proxy.password());
+        return url.toString(QUrl::FullyEncoded);
+    }
+    if (proxy.type() == QNetworkProxy::Socks5Proxy)
+        qCWarning(lcPlayer) << "the player cannot use a SOCKS proxy: its streams go direct";
+    return {};
+}
+
 QStringList loadfileArgs(const QUrl &media)
 {
     return {QStringLiteral("loadfile"), QString::fromUtf8(mpvTarget(media)), QStringLiteral("replace")};
@@ -540,6 +566,8 @@ QCoro::Task<> MpvEngine::open(QUrl media)
     finish(std::exchange(m_opening, {}), QStringLiteral("superseded by another source"));
     resetFileState();
     sendProperty("vid", QStringLiteral("auto"));
+    // Set for each stream, before it loads: the proxy may depend on the address, and the settings may change.
+    sendProperty("http-proxy", streamProxy(media));
 
     auto pending = std::make_shared<Pending>();
     m_opening = pending;
