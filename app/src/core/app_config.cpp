@@ -22,25 +22,39 @@ bool isLoopbackHost(const QString &host)
     return address.setAddress(host) && address.isLoopback();
 }
 
-ProxyResult resolveProxy(const QStringList &arguments)
+namespace {
+
+struct OptionValue {
+    std::optional<QString> value;   // none: not given
+    bool missingValue = false;      // given last, with nothing after it
+};
+
+// The first "--name VALUE" or "--name=VALUE" among the arguments.
+OptionValue optionValue(const QStringList &arguments, const QString &name)
 {
-    QString raw;
-    bool given = false;
+    const QString joined = name + QLatin1Char('=');
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments.at(i);
-        if (arg == QLatin1String("--proxy")) {
+        if (arg == name) {
             if (i + 1 >= arguments.size())
-                return {{}, QStringLiteral("--proxy needs a URL")};
-            raw = arguments.at(i + 1);
-            given = true;
-            break;
+                return {std::nullopt, true};
+            return {arguments.at(i + 1), false};
         }
-        if (arg.startsWith(QLatin1String("--proxy="))) {
-            raw = arg.mid(int(sizeof("--proxy=")) - 1);
-            given = true;
-            break;
-        }
+        if (arg.startsWith(joined))
+            return {arg.mid(joined.size()), false};
     }
+    return {};
+}
+
+} // namespace
+
+ProxyResult resolveProxy(const QStringList &arguments)
+{
+    const OptionValue option = optionValue(arguments, QStringLiteral("--proxy"));
+    if (option.missingValue)
+        return {{}, QStringLiteral("--proxy needs a URL")};
+    const bool given = option.value.has_value();
+    const QString raw = option.value.value_or(QString());
     if (!given)
         return {};
     if (raw == QLatin1String("direct") || raw == QLatin1String("none"))
@@ -80,23 +94,11 @@ void useProxy(const std::optional<QNetworkProxy> &proxy)
 ApiBaseResult resolveApiBase(const QStringList &arguments, const QString &environmentValue,
                              const QString &buildDefault)
 {
-    QString raw;
-    QString source;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &arg = arguments.at(i);
-        if (arg == QLatin1String("--api-base")) {
-            if (i + 1 >= arguments.size())
-                return {{}, QStringLiteral("--api-base needs a URL")};
-            raw = arguments.at(i + 1);
-            source = QStringLiteral("--api-base");
-            break;
-        }
-        if (arg.startsWith(QLatin1String("--api-base="))) {
-            raw = arg.mid(int(sizeof("--api-base=")) - 1);
-            source = QStringLiteral("--api-base");
-            break;
-        }
-    }
+    const OptionValue option = optionValue(arguments, QStringLiteral("--api-base"));
+    if (option.missingValue)
+        return {{}, QStringLiteral("--api-base needs a URL")};
+    QString raw = option.value.value_or(QString());
+    QString source = option.value ? QStringLiteral("--api-base") : QString();
     if (source.isEmpty() && !environmentValue.isEmpty()) {
         raw = environmentValue;
         source = QStringLiteral("LUMORA_API_BASE");
