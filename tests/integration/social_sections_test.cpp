@@ -118,10 +118,15 @@ private slots:
         QFETCH(QStringList, shown);
         m_service->on("GET", api("/comments"), FakeResponse::json(answer, status));
         CommentsSectionState state;
+        state.open(title());
         QVERIFY(state.loading());
-        state.load(title());
         QTRY_VERIFY(!state.loading());
         QCOMPARE(bodies(state), shown);
+        // A failure is said, with a retry; "no comments yet" needs an answer.
+        QCOMPARE(state.failed(), status != 200);
+        QCOMPARE(state.loaded(), status == 200);
+        if (status != 200)
+            QCOMPARE(state.errorText(), QStringLiteral("Server error (500). Please try again."));
     }
 
     // A post goes first in the list and resets the switch; a failed one keeps everything for another try.
@@ -131,7 +136,7 @@ private slots:
         m_service->once("POST", api("/comments"), FakeResponse::json("{}", 500));
         CommentsSectionState state;
         watchSignIn(state);
-        state.load(title());
+        state.open(title());
         QTRY_VERIFY(!state.loading());
         QSignalSpy sent(&state, &CommentsSectionState::sent);
 
@@ -254,7 +259,7 @@ private slots:
                       FakeResponse::json(R"({"my_recommendation":true,"recommendations":{"total":1,"percent":100}})").withDelay(150));
         auto comments = std::make_unique<CommentsSectionState>();
         auto recommend = std::make_unique<RecommendSectionState>();
-        comments->load(title());
+        comments->open(title());
         comments->send(QStringLiteral("b"));
         recommend->start(title());
         recommend->vote(true);

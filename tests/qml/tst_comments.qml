@@ -53,6 +53,19 @@ Item {
             return section
         }
 
+        // A failed load says what failed, with a retry that loads them; "no comments yet" is never its stand-in.
+        function test_failedLoadIsNotAnEmptyList() {
+            fixture.answerOnce("GET", "/api/v1/comments", 500, "{}")
+            const section = createTemporaryObject(commentsComponent, nav.currentItem,
+                                                  { item: fixture.mediaItem('{"id":42,"type":"movie","title":"T"}') })
+            const error = first(first(section, "commentsStatus"), "statusLineError")
+            tryVerify(() => error.visible, 5000)
+            verify(!first(section, "commentsEmpty").visible)
+            section.state.retry()
+            tryVerify(() => findAll(section, "commentTile", []).length === 4, 5000)
+            verify(!error.visible)
+        }
+
         function test_hostileBodiesStayPlainAndInside() {
             const tiles = findAll(openComments(), "commentTile", [])
             const markup = first(tiles[0], "commentBody")

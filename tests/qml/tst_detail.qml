@@ -52,8 +52,10 @@ Item {
             const page = open('{"id":700,"type":"movie","slug":"gone","title":"Summary title","overview":"Short."}')
             tryVerify(() => !page.state.loading, 5000)
             compare(findChild(page, "detailTitle").text, "Summary title")
-            verify(findChild(page, "detailRetry").visible)
-            verify(!findChild(page, "detailLoading").visible)
+            const status = findChild(page, "detailStatus")
+            verify(findChild(status, "statusLineError").visible)
+            verify(!findChild(status, "statusLineLoading").visible)
+            verify(page.state.errorText !== "")
         }
 
         // A desktop window uses its width: the poster beside the facts from 960 pixels, the votes beside them too

@@ -15,7 +15,7 @@ ColumnLayout {
 
     CommentsSectionState {
         id: comments
-        Component.onCompleted: load(section.item)
+        Component.onCompleted: open(section.item)
         onSent: {
             input.clear()
             input.focus = false
@@ -112,11 +112,11 @@ ColumnLayout {
     }
     Item { Layout.preferredHeight: 16 }
 
-    Spinner {
-        objectName: "commentsLoading"
-        Layout.alignment: Qt.AlignHCenter
-        Layout.margins: 16
-        visible: comments.loading
+    StatusLine {
+        objectName: "commentsStatus"
+        Layout.fillWidth: true
+        Layout.preferredHeight: implicitHeight
+        status: comments
     }
     AppText {
         objectName: "commentsEmpty"
@@ -125,7 +125,8 @@ ColumnLayout {
         Layout.rightMargin: 16
         Layout.topMargin: 12
         Layout.bottomMargin: 12
-        visible: !comments.loading && comments.count === 0
+        // Only after the service answered with none: a failure is not "no comments yet".
+        visible: comments.loaded && !comments.loading && comments.count === 0
         text: qsTr("comments.empty")
         color: AppTheme.palette.textMuted
         wrapMode: Text.Wrap

@@ -290,36 +290,12 @@ FocusScope {
                 }
             }
 
-            Item {
+            // The summary stays above while the full record loads, or says what failed with a retry.
+            StatusLine {
+                objectName: "detailStatus"
                 width: parent.width
-                height: detail.loading || detail.failed ? 80 : 0
-                visible: height > 0
-                Spinner {
-                    objectName: "detailLoading"
-                    anchors.centerIn: parent
-                    visible: detail.loading
-                }
-                // The summary stays above; what failed (the one wording) and a retry.
-                RowLayout {
-                    objectName: "detailRetry"
-                    anchors.centerIn: parent
-                    width: Math.min(implicitWidth, parent.width - 32)
-                    visible: detail.failed && !detail.loading
-                    spacing: 12
-                    AppText {
-                        objectName: "detailError"
-                        Layout.fillWidth: true
-                        text: detail.errorText
-                        color: AppTheme.palette.textMuted
-                        elide: Text.ElideRight
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                    TextButton {
-                        text: qsTr("common.retry")
-                        onClicked: detail.retry()
-                    }
-                }
+                height: implicitHeight
+                status: detail
             }
 
             ContentRailView {

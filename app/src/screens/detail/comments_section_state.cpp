@@ -1,6 +1,7 @@
 #include "screens/detail/comments_section_state.h"
 
 #include "core/holders.h"
+#include "core/log.h"
 #include "core/navigator.h"
 #include "providers/auth_provider.h"
 #include "services/social_api.h"
@@ -31,35 +32,23 @@ void CommentListModel::prepend(const Comment &comment)
     endInsertRows();
 }
 
-CommentsSectionState::CommentsSectionState(QObject *parent) : QObject(parent)
-{
-}
+CommentsSectionState::CommentsSectionState(QObject *parent) : PageLoad(lcApp(), parent) {}
 
-void CommentsSectionState::load(const QVariant &item)
+void CommentsSectionState::open(const QVariant &item)
 {
     if (!item.canConvert<MediaItem>())
         return;
     m_item = item.value<MediaItem>();
-    fetch();
+    load();
 }
 
-QCoro::Task<> CommentsSectionState::fetch()
+QCoro::Task<> CommentsSectionState::fetch(Attempt attempt)
 {
-    QPointer<CommentsSectionState> self(this);
     SocialApi api;
-    std::optional<QList<Comment>> got;
-    try {
-        got = co_await api.comments(m_item);
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    // A failure shows as no comments.
-    if (got)
-        m_comments.reset(std::move(*got));
-    m_loading = false;
-    emit changed();
-    emit commentsChanged();
+    co_await settle(attempt, api.comments(m_item), [this](QList<Comment> comments) {
+        m_comments.reset(std::move(comments));
+        emit commentsChanged();
+    });
 }
 
 void CommentsSectionState::setSpoiler(bool on)
