@@ -63,6 +63,8 @@ Item {
             const error = first(first(page, "plansStatus"), "statusError")
             tryVerify(() => error.visible)
             compare(error.message, "Server error (500). Please try again.")
+            // The service answered: no "connection problem" over its own error.
+            compare(first(error, "errorHeading").text, "Couldn't load this")
             error.retry()
             tryVerify(() => findAll(page, "planCard", []).length === 2)
             verify(!error.visible)

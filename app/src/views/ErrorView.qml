@@ -2,10 +2,13 @@ import QtQuick
 import QtQuick.Layouts
 import Lumora
 
-// A failure the user can do something about: what happened, and a retry.
+// A failure the user can do something about: what happened, and a retry. The heading and icon say "connection
+// problem" only when the message is the one wording for an unreachable service; a service that answered with an
+// error was reached.
 Item {
     id: root
     property string message
+    readonly property bool unreachable: root.message === "" || root.message === qsTr("common.cannot_reach_server")
     signal retry()
 
     ColumnLayout {
@@ -15,13 +18,14 @@ Item {
 
         AppIcon {
             Layout.alignment: Qt.AlignHCenter
-            name: "wifi_off"
+            name: root.unreachable ? "wifi_off" : "error_outline"
             size: 56
             color: AppTheme.palette.textMuted
         }
         AppText {
             Layout.alignment: Qt.AlignHCenter
-            text: qsTr("common.connection_problem")
+            objectName: "errorHeading"
+            text: root.unreachable ? qsTr("common.connection_problem") : qsTr("common.load_failed")
             font.pixelSize: 18
             font.weight: Font.Bold
         }
