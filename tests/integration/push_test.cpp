@@ -343,12 +343,19 @@ private slots:
     void floodsAreFolded()
     {
         QVERIFY(waitConnected());
-        PushService::instance().setBurstWindow(std::chrono::seconds(5));
+        // A window longer than the flood takes to send, however slow the machine; ended by hand once all is in.
+        PushService::instance().setBurstWindow(std::chrono::seconds(120));
         const auto restore = qScopeGuard([] { PushService::instance().setBurstWindow(std::chrono::milliseconds(1)); });
+        int received = 0;
+        const QMetaObject::Connection counting =
+            connect(&PushService::instance().channel(), &PushChannel::received, this, [&] { ++received; });
+        const auto stopCounting = qScopeGuard([counting] { disconnect(counting); });
         const qsizetype before = m_notifications->shown.size();
         constexpr int kSent = 9;
         for (int i = 0; i < kSent; ++i)
             QCOMPARE(broadcast(QStringLiteral("flood %1").arg(i)), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(received, kSent, 15000);
+        PushService::instance().setBurstWindow(std::chrono::milliseconds(1));
         const QString summary = Localization::format(Localization::translate(QStringLiteral("notifications.more")),
                                                      {{QStringLiteral("count"), Localization::formatInteger(kSent - PushService::kBurst)}});
         QTRY_COMPARE_WITH_TIMEOUT(m_notifications->countOf(summary), 1, 15000);

@@ -54,11 +54,13 @@ public:
     // For tests: where the stream is, its timing, and what opening a title does.
     void setTopicUrl(const QUrl &url) { m_url = url; }
     PushChannel &channel() { return m_channel; }
-    // Starts afresh with the new length.
+    // Starts afresh with the new length: what the window held back is counted up now.
     void setBurstWindow(std::chrono::milliseconds window)
     {
         m_burstWindow = window;
         m_burstStart.invalidate();
+        if (m_foldTimer.isActive())
+            m_foldTimer.start(0);
     }
     void setOpener(std::function<void(const MediaItem &)> opener) { m_opener = std::move(opener); }
     void setFetcher(std::function<QCoro::Task<MediaItem>(bool series, QString slug)> fetcher) { m_fetcher = std::move(fetcher); }
