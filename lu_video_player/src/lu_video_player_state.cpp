@@ -359,6 +359,12 @@ void LuVideoPlayerState::onVerticalDrag(double dy, bool isEnd)
     }
 }
 
+void LuVideoPlayerState::toggleMini()
+{
+    if (m_miniAvailable)
+        emit miniToggleRequested();
+}
+
 bool LuVideoPlayerState::onKey(int key, int modifiers)
 {
     const PlayerKeyAction action = playerKeyAction(key, Qt::KeyboardModifiers(modifiers));
@@ -391,8 +397,15 @@ bool LuVideoPlayerState::onKey(int key, int modifiers)
     case PlayerKeyAction::ToggleMute:
         toggleMute();
         break;
+    case PlayerKeyAction::ToggleMini:
+        if (!m_miniAvailable)
+            return false;
+        toggleMini();
+        break;
     case PlayerKeyAction::Back:
-        if (m_overlay->fullscreen())
+        if (m_mini)
+            toggleMini();
+        else if (m_overlay->fullscreen())
             toggleFullscreen();
         else
             emit closeRequested();

@@ -111,7 +111,7 @@ Item {
     }
 
     Shortcut {
-        sequences: [StandardKey.Refresh, "Ctrl+R"]
+        sequences: ShellKeys.sequences("refresh")
         enabled: root.visible
         onActivated: HomeProvider.refresh()
     }

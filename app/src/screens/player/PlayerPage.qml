@@ -34,7 +34,11 @@ FocusScope {
     focus: true
     StackView.onActivated: player.forceActiveFocus()
     // The engine is disposed before the page's surfaces go.
-    StackView.onRemoved: player.session.teardown()
+    StackView.onRemoved: {
+        AppWindow.leaveMini()
+        player.session.teardown()
+    }
+    Component.onDestruction: AppWindow.leaveMini()
 
     LuVideoPlayer {
         id: player
@@ -56,6 +60,10 @@ FocusScope {
         speeds: PlayerAdapter.speeds
         fontFamily: AppTheme.fontFamily
         rtl: L10n.rtl
+        // The small player is the one window, shrunk (AppWindow); the page only says when.
+        miniAvailable: true
+        mini: AppWindow.mini
+        onMiniToggled: AppWindow.mini ? AppWindow.leaveMini() : AppWindow.enterMini(L10n.rtl)
 
         onProgress: (position, duration) => page.progress(position, duration)
         onNext: page.next()

@@ -44,11 +44,15 @@ ApplicationWindow {
         bottomInset: navigator.depth > 1 ? 32 : 88
     }
 
-    Shortcut {
+    ShortcutSheet {
+        id: shortcutSheet
+    }
+    readonly property alias shortcutSheet: shortcutSheet
+    ShellShortcuts {
+        sheet: shortcutSheet
         // A page that reads Escape itself (the player) gets the key first.
-        enabled: !(navigator.currentItem && navigator.currentItem.handlesBackKey === true)
-        sequences: ["Esc", "Alt+Left", StandardKey.Back]
-        onActivated: window.goBack()
+        backEnabled: !(navigator.currentItem && navigator.currentItem.handlesBackKey === true)
+        onBack: window.goBack()
     }
     MouseArea {
         anchors.fill: parent
