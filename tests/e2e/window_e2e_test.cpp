@@ -15,10 +15,10 @@ namespace {
 const QString kProgram = QStringLiteral(LUMORA_PROGRAM);
 
 // An X server of the test's own, with one screen of the given size.
-class Display
+class XServer
 {
 public:
-    explicit Display(QSize size)
+    explicit XServer(QSize size)
     {
         m_server.setProgram(QStringLiteral("Xvfb"));
         // The server picks a free display and writes its number on standard output.
@@ -37,7 +37,7 @@ public:
         if (out.contains('\n'))
             m_name = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
     }
-    ~Display()
+    ~XServer()
     {
         m_server.terminate();
         if (!m_server.waitForFinished(5000))
@@ -177,7 +177,7 @@ private slots:
         QTemporaryDir profile;
         const QRect placed(1500, 700, 1000, 650);
         {
-            Display large(QSize(2560, 1440));
+            XServer large(QSize(2560, 1440));
             QVERIFY(!large.name().isEmpty());
             Client client(profile, large.name(), 6000);
             QVERIFY(client.waitForFirstFrame());
@@ -192,14 +192,14 @@ private slots:
             QVERIFY(client.finishes());
         }
         {
-            Display large(QSize(2560, 1440));
+            XServer large(QSize(2560, 1440));
             Client client(profile, large.name(), 2000);
             QVERIFY(client.waitForFirstFrame());
             QCOMPARE(client.geometry(), placed);
             QVERIFY(client.finishes());
         }
         {
-            Display small(QSize(1024, 768));
+            XServer small(QSize(1024, 768));
             QVERIFY(!small.name().isEmpty());
             Client client(profile, small.name(), 2000);
             QVERIFY(client.waitForFirstFrame());
@@ -218,7 +218,7 @@ private slots:
     {
         QTemporaryDir profile;
         {
-            Display large(QSize(2560, 1440));
+            XServer large(QSize(2560, 1440));
             Client client(profile, large.name(), 5000);
             QVERIFY(client.waitForFirstFrame());
             client.tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), client.windowId()});
@@ -227,7 +227,7 @@ private slots:
             QVERIFY(client.finishes());
         }
         {
-            Display small(QSize(1024, 768));
+            XServer small(QSize(1024, 768));
             Client client(profile, small.name(), 2000);
             QVERIFY(client.waitForFirstFrame());
             QVERIFY2(client.netWmState().contains(QLatin1String("_NET_WM_STATE_FULLSCREEN")),
@@ -242,7 +242,7 @@ private slots:
             settings.setValue(QStringLiteral("window/geometry"), QRect(100, 80, 900, 600));
         }
         {
-            Display small(QSize(1024, 768));
+            XServer small(QSize(1024, 768));
             Client client(profile, small.name(), 2000);
             QVERIFY(client.waitForFirstFrame());
             const QString state = client.netWmState();

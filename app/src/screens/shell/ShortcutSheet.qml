@@ -75,7 +75,7 @@ Popup {
         AppText {
             id: capText
             anchors.centerIn: parent
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             font.weight: Font.DemiBold
         }
     }
