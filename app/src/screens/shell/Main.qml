@@ -8,9 +8,9 @@ ApplicationWindow {
     x: 10
     y: 10
     // 1280 by 720 where the screen has room; on a small or scaled screen (a laptop at 2x) the first window fits
-    // it, leaving room for the window's frame.
-    width: Screen.desktopAvailableWidth > 0 ? Math.min(1280, Screen.desktopAvailableWidth - 2 * x) : 1280
-    height: Screen.desktopAvailableHeight > 0 ? Math.min(720, Screen.desktopAvailableHeight - 2 * y - 40) : 720
+    // it, leaving room for the window's frame. Not bound to x and y: a remembered place must not resize it.
+    width: Screen.desktopAvailableWidth > 0 ? Math.min(1280, Screen.desktopAvailableWidth - 20) : 1280
+    height: Screen.desktopAvailableHeight > 0 ? Math.min(720, Screen.desktopAvailableHeight - 60) : 720
     visible: false
     color: AppTheme.palette.background
     font.family: AppTheme.fontFamily
