@@ -39,9 +39,12 @@ Item {
             if (pred(item))
                 out.push(item)
             const kids = item.children || []
-            for (let i = 0; i < kids.length; ++i)
+            let contentIsChild = false
+            for (let i = 0; i < kids.length; ++i) {
+                contentIsChild = contentIsChild || kids[i] === item.contentItem
                 findAll(kids[i], pred, out)
-            if (item.contentItem && kids.indexOf(item.contentItem) < 0 && item !== item.contentItem)
+            }
+            if (item.contentItem && !contentIsChild && item !== item.contentItem)
                 findAll(item.contentItem, pred, out)
             return out
         }
