@@ -417,7 +417,8 @@ bool LuVideoPlayerState::onKey(int key, int modifiers)
 
 void LuVideoPlayerState::onLifecycleInactive()
 {
-    if (!m_session->mounted())
+    // The small player is there to be watched while another program has the keyboard.
+    if (!m_session->mounted() || m_mini)
         return;
     m_session->reportProgress();
     if (m_session->playing())

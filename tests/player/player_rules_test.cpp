@@ -73,7 +73,6 @@ private slots:
         QTest::newRow("down") << int(Qt::Key_Down) << 0 << A::VolumeDown;
         QTest::newRow("f") << int(Qt::Key_F) << 0 << A::ToggleFullscreen;
         QTest::newRow("m") << int(Qt::Key_M) << 0 << A::ToggleMute;
-        QTest::newRow("p") << int(Qt::Key_P) << 0 << A::ToggleMini;
         QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << A::Back;
         QTest::newRow("tab stays with focus") << int(Qt::Key_Tab) << 0 << A::None;
         QTest::newRow("other") << int(Qt::Key_Q) << 0 << A::None;

@@ -109,7 +109,7 @@ Item {
             compare(ShellKeys.sequences("shortcuts"), ["?", "F1"])
             compare(ShellKeys.sequences("fullScreen"), ["F11"])
 
-            verify(LuPlayerKeys.bindings.length >= 9)
+            verify(LuPlayerKeys.bindings.length >= 8)
             for (const b of LuPlayerKeys.bindings) {
                 verify(sheet.playerLabels[b.action] !== undefined, "no text for the player's " + b.action)
                 const label = qsTr(sheet.playerLabels[b.action])
@@ -119,8 +119,7 @@ Item {
                     for (const name of ShellKeys.keyCodeNames(k))
                         verify(caps.indexOf(name) >= 0, k + " → " + name)
             }
-            // The mini player's key and the play key, as a person reads them.
-            verify(caps.indexOf("P") >= 0)
+            // The play key, as a person reads it.
             verify(caps.indexOf("Space") >= 0)
         }
 

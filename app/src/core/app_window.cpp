@@ -231,12 +231,16 @@ void AppWindow::enterMini(bool rtl)
     // that follow for what they are.
     m_mini = true;
     emit miniChanged();
-    // Flags change on a hidden window: every window manager reads them again when it is shown.
+    // Flags change on a hidden window: every window manager reads them again when it is shown. Hiding the one
+    // window for that moment must not end the program.
+    const bool quits = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     m_window->setVisible(false);
     m_window->setWindowStates(Qt::WindowNoState);
     m_window->setFlags(m_before.flags | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_window->setGeometry(miniPlayerRect(screen ? screen->availableGeometry() : m_before.geometry, rtl));
     m_window->setVisible(true);
+    QGuiApplication::setQuitOnLastWindowClosed(quits);
     m_window->requestActivate();
 }
 
@@ -244,6 +248,8 @@ void AppWindow::leaveMini()
 {
     if (!m_window || !m_mini)
         return;
+    const bool quits = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     m_window->setVisible(false);
     m_window->setFlags(m_before.flags);
     // Maximised or full screen: the normal place underneath first, so leaving that state later lands there.
@@ -253,6 +259,7 @@ void AppWindow::leaveMini()
     states.setFlag(Qt::WindowMinimized, false);
     m_window->setWindowStates(states);
     m_window->setVisible(true);
+    QGuiApplication::setQuitOnLastWindowClosed(quits);
     m_window->requestActivate();
     m_mini = false;
     emit miniChanged();

@@ -26,11 +26,11 @@ QStringList keys(QKeySequence::StandardKey standard, const QStringList &own)
     return out;
 }
 
-// Names that read better in words in the interface language, by their portable text.
+// Names that read better in words in the interface language, by their portable text. Modifiers and Esc stand as
+// printed on the keys.
 const QHash<QString, QString> &namedKeys()
 {
     static const QHash<QString, QString> names{
-        {QStringLiteral("Esc"), QStringLiteral("keys.name.escape")},
         {QStringLiteral("Space"), QStringLiteral("keys.name.space")},
         {QStringLiteral("Return"), QStringLiteral("keys.name.enter")},
         {QStringLiteral("Enter"), QStringLiteral("keys.name.enter")},
@@ -41,10 +41,6 @@ const QHash<QString, QString> &namedKeys()
         {QStringLiteral("Select"), QStringLiteral("keys.name.select")},
         {QStringLiteral("Back"), QStringLiteral("keys.name.back")},
         {QStringLiteral("Toggle Media Play/Pause"), QStringLiteral("keys.name.media_play_pause")},
-        {QStringLiteral("Ctrl"), QStringLiteral("keys.name.ctrl")},
-        {QStringLiteral("Alt"), QStringLiteral("keys.name.alt")},
-        {QStringLiteral("Shift"), QStringLiteral("keys.name.shift")},
-        {QStringLiteral("Meta"), QStringLiteral("keys.name.meta")},
     };
     return names;
 }

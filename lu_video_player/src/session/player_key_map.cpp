@@ -20,7 +20,6 @@ const QList<PlayerKeyBinding> &playerKeyBindings()
         {Qt::Key_Down, PlayerKeyAction::VolumeDown},
         {Qt::Key_M, PlayerKeyAction::ToggleMute},
         {Qt::Key_F, PlayerKeyAction::ToggleFullscreen},
-        {Qt::Key_P, PlayerKeyAction::ToggleMini},
         {Qt::Key_Escape, PlayerKeyAction::Back},
     };
     return table;

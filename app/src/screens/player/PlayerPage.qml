@@ -34,11 +34,7 @@ FocusScope {
     focus: true
     StackView.onActivated: player.forceActiveFocus()
     // The engine is disposed before the page's surfaces go.
-    StackView.onRemoved: {
-        AppWindow.leaveMini()
-        player.session.teardown()
-    }
-    Component.onDestruction: AppWindow.leaveMini()
+    StackView.onRemoved: player.session.teardown()
 
     LuVideoPlayer {
         id: player
@@ -60,10 +56,6 @@ FocusScope {
         speeds: PlayerAdapter.speeds
         fontFamily: AppTheme.fontFamily
         rtl: L10n.rtl
-        // The small player is the one window, shrunk (AppWindow); the page only says when.
-        miniAvailable: true
-        mini: AppWindow.mini
-        onMiniToggled: AppWindow.mini ? AppWindow.leaveMini() : AppWindow.enterMini(L10n.rtl)
 
         onProgress: (position, duration) => page.progress(position, duration)
         onNext: page.next()
