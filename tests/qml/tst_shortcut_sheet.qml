@@ -128,14 +128,14 @@ Item {
             L10n.setLanguage("fa")
             keyClick(Qt.Key_F1)
             tryVerify(() => sheet.opened)
-            const caps = keyCaps()
-            verify(caps.indexOf("F۱۱") >= 0, caps)
-            verify(caps.indexOf("فاصله") >= 0, caps)
+            // Laid out once it has opened.
+            tryVerify(() => keyCaps().indexOf("F۱۱") >= 0)
+            verify(keyCaps().indexOf("فاصله") >= 0)
             verify(texts().indexOf("میان‌برهای صفحه‌کلید") >= 0)
             // The first label of a row sits at the right edge, its keys to its left.
             const title = findAll(sheet.contentItem, (i) => i.text === "میان‌برهای صفحه‌کلید", [])[0]
             const close = findAll(sheet.contentItem, (i) => i.objectName === "shortcutSheetClose", [])[0]
-            verify(close.mapToItem(null, 0, 0).x < title.mapToItem(null, 0, 0).x)
+            tryVerify(() => close.mapToItem(null, 0, 0).x < title.mapToItem(null, 0, 0).x)
             wait(300)
             const dir = fixture.screenshotDir()
             if (dir !== "")
