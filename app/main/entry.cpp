@@ -2,6 +2,7 @@
 #include "lumora_entry.h"
 
 #include "app/lumora_app.h"
+#include "core/app_window.h"
 #include "core/api_client.h"
 #include "core/app_config.h"
 #include "core/corner_image_provider.h"
@@ -163,8 +164,8 @@ QCoro::Task<> startUp(QQmlApplicationEngine *engine, lu::LumoraApp *root, lu::In
         }, Qt::SingleShotConnection);
     }
 
-    // Everything is built: the first frame drawn is the finished page.
-    window->setVisible(true);
+    // Everything is built: the first frame drawn is the finished page, where the window was last time.
+    lu::AppWindow::instance().attach(window);
 }
 
 } // namespace

@@ -359,6 +359,12 @@ void LuVideoPlayerState::onVerticalDrag(double dy, bool isEnd)
     }
 }
 
+void LuVideoPlayerState::toggleMini()
+{
+    if (m_miniAvailable)
+        emit miniToggleRequested();
+}
+
 bool LuVideoPlayerState::onKey(int key, int modifiers)
 {
     const PlayerKeyAction action = playerKeyAction(key, Qt::KeyboardModifiers(modifiers));
@@ -391,8 +397,15 @@ bool LuVideoPlayerState::onKey(int key, int modifiers)
     case PlayerKeyAction::ToggleMute:
         toggleMute();
         break;
+    case PlayerKeyAction::ToggleMini:
+        if (!m_miniAvailable)
+            return false;
+        toggleMini();
+        break;
     case PlayerKeyAction::Back:
-        if (m_overlay->fullscreen())
+        if (m_mini)
+            toggleMini();
+        else if (m_overlay->fullscreen())
             toggleFullscreen();
         else
             emit closeRequested();
@@ -404,7 +417,8 @@ bool LuVideoPlayerState::onKey(int key, int modifiers)
 
 void LuVideoPlayerState::onLifecycleInactive()
 {
-    if (!m_session->mounted())
+    // The small player is there to be watched while another program has the keyboard.
+    if (!m_session->mounted() || m_mini)
         return;
     m_session->reportProgress();
     if (m_session->playing())

@@ -59,6 +59,9 @@ class LuVideoPlayerState : public QObject
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY overlayChanged)
     Q_PROPERTY(bool locked READ locked NOTIFY overlayChanged)
     Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY overlayChanged)
+    // The small player: whether the caller offers one, and whether it is showing (the caller's window decides).
+    Q_PROPERTY(bool miniAvailable MEMBER m_miniAvailable NOTIFY miniChanged)
+    Q_PROPERTY(bool mini MEMBER m_mini NOTIFY miniChanged)
     Q_PROPERTY(QVariant hudBrightness READ hudBrightnessVariant NOTIFY overlayChanged)
     Q_PROPERTY(QVariant hudVolume READ hudVolumeVariant NOTIFY overlayChanged)
     Q_PROPERTY(bool rippleForward READ rippleForward NOTIFY overlayChanged)
@@ -109,6 +112,8 @@ public:
     Q_INVOKABLE void onTapScreen();
     Q_INVOKABLE void flashSeek(bool forward);
     Q_INVOKABLE void toggleFullscreen();
+    // Asks the caller for the small player, or back from it; nothing when the caller offers none.
+    Q_INVOKABLE void toggleMini();
     Q_INVOKABLE void lock();
     Q_INVOKABLE void unlock();
     Q_INVOKABLE void onPointerMoved();
@@ -170,6 +175,9 @@ signals:
     void closeRequested();
     void rippleFlashed();
     void fullscreenRequested(bool on);
+    // Into the small player, or back out of it.
+    void miniToggleRequested();
+    void miniChanged();
 
 private:
     void evaluateWindows(qint64 positionUs);
@@ -193,6 +201,8 @@ private:
     double m_initialSpeed = 1.0;
     QList<LuSubtitle> m_subtitles;
     bool m_hasNext = false;
+    bool m_miniAvailable = false;
+    bool m_mini = false;
     std::optional<qint64> m_introEndUs;
 
     std::shared_ptr<PlayerClock> m_clock;

@@ -35,7 +35,7 @@ ListView {
 
     // Only the list on screen answers: pages kept behind the current one, and other tabs, are hidden.
     Shortcut {
-        sequences: [StandardKey.Refresh, "Ctrl+R"]
+        sequences: ShellKeys.sequences("refresh")
         enabled: list.keysActive && list.enabled
         onActivated: list.refreshRequested()
     }

@@ -34,6 +34,8 @@ class LuPlayerLabels
     Q_PROPERTY(QString unmute MEMBER unmute CONSTANT)
     Q_PROPERTY(QString fullscreen MEMBER fullscreen CONSTANT)
     Q_PROPERTY(QString exitFullscreen MEMBER exitFullscreen CONSTANT)
+    Q_PROPERTY(QString miniPlayer MEMBER miniPlayer CONSTANT)
+    Q_PROPERTY(QString leaveMiniPlayer MEMBER leaveMiniPlayer CONSTANT)
     Q_PROPERTY(QString volume MEMBER volume CONSTANT)
     Q_PROPERTY(QString position MEMBER position CONSTANT)
     Q_PROPERTY(QString cancel MEMBER cancel CONSTANT)
@@ -63,6 +65,8 @@ public:
     QString unmute;
     QString fullscreen;
     QString exitFullscreen;
+    QString miniPlayer;
+    QString leaveMiniPlayer;
     QString volume;
     // The seek bar's name for screen readers.
     QString position = QStringLiteral("Position");

@@ -118,6 +118,14 @@ Column {
                 onClicked: bar.session.toggleMute()
             }
             LuIconButton {
+                objectName: "miniButton"
+                visible: bar.player.miniAvailable
+                iconName: "picture_in_picture_alt"
+                size: 22
+                text: bar.player.label("miniPlayer")
+                onClicked: bar.session.toggleMini()
+            }
+            LuIconButton {
                 objectName: "fullscreenButton"
                 iconName: bar.session.fullscreen ? "fullscreen_exit" : "fullscreen"
                 size: 24

@@ -28,12 +28,17 @@ FocusScope {
     property var speeds: LuPlayerDefaults.speeds
     property string fontFamily
     property bool rtl: false
+    // The small player: whether the caller offers one (a button and a key ask for it through miniToggled), and
+    // whether the page is showing as one now.
+    property bool miniAvailable: false
+    property bool mini: false
 
     // To the caller.
     signal progress(real position, real duration)
     signal next()
     signal speedPicked(real speed)
     signal closeRequested()
+    signal miniToggled()
 
     // The root's Escape shortcut stands aside: Escape first leaves full screen here.
     readonly property bool handlesBackKey: true
@@ -96,6 +101,9 @@ FocusScope {
         hasNext: page.hasNext
         introEnd: page.introEnd
         initialSpeed: page.initialSpeed
+        miniAvailable: page.miniAvailable
+        mini: page.mini
+        onMiniToggleRequested: page.miniToggled()
 
         onProgress: (position, duration) => page.progress(position, duration)
         onNextRequested: page.next()
@@ -112,7 +120,21 @@ FocusScope {
                 w.showNormal()
         }
     }
-    Component.onCompleted: session.start()
+    // Full screen taken or left by other means (the window's own key, the window manager): the button follows.
+    Connections {
+        target: page.Window.window
+        function onVisibilityChanged(visibility) {
+            if (page.mini || visibility === Window.Hidden || visibility === Window.Minimized)
+                return
+            if ((visibility === Window.FullScreen) !== session.fullscreen)
+                session.toggleFullscreen()
+        }
+    }
+    Component.onCompleted: {
+        if (page.Window.window && page.Window.window.visibility === Window.FullScreen)
+            session.toggleFullscreen()
+        session.start()
+    }
     // Keys go to the page as soon as it is the top page.
     StackView.onActivated: page.forceActiveFocus()
     // The engine is disposed before the video surface goes (teardown runs once, whichever comes first).
@@ -149,7 +171,7 @@ FocusScope {
     Item {
         objectName: "playerView"
         anchors.fill: parent
-        visible: session.ready && !session.hasError
+        visible: session.ready && !session.hasError && !page.mini
 
         LuGestureLayer {
             player: page
@@ -195,9 +217,17 @@ FocusScope {
         }
     }
 
+    LuMiniControls {
+        objectName: "miniControls"
+        player: page
+        anchors.fill: parent
+        visible: page.mini
+    }
+
     // Any movement of the mouse shows the controls; the pointer hides with them.
     MouseArea {
         anchors.fill: parent
+        enabled: !page.mini
         acceptedButtons: Qt.NoButton
         hoverEnabled: true
         cursorShape: session.ready && !session.controlsVisible ? Qt.BlankCursor : Qt.ArrowCursor

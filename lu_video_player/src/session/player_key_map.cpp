@@ -1,34 +1,87 @@
 #include "session/player_key_map.h"
 
+#include <QVariantMap>
+
+#include <algorithm>
+
 namespace lu {
+
+const QList<PlayerKeyBinding> &playerKeyBindings()
+{
+    static const QList<PlayerKeyBinding> table{
+        {Qt::Key_Space, PlayerKeyAction::TogglePlay},
+        {Qt::Key_Return, PlayerKeyAction::TogglePlay, true},
+        {Qt::Key_MediaTogglePlayPause, PlayerKeyAction::TogglePlay},
+        {Qt::Key_Select, PlayerKeyAction::TogglePlay},
+        // Arrows keep their sides in right-to-left layouts: right is later in the video.
+        {Qt::Key_Right, PlayerKeyAction::SeekForward},
+        {Qt::Key_Left, PlayerKeyAction::SeekBack},
+        {Qt::Key_Up, PlayerKeyAction::VolumeUp},
+        {Qt::Key_Down, PlayerKeyAction::VolumeDown},
+        {Qt::Key_M, PlayerKeyAction::ToggleMute},
+        {Qt::Key_F, PlayerKeyAction::ToggleFullscreen},
+        {Qt::Key_Escape, PlayerKeyAction::Back},
+    };
+    return table;
+}
 
 PlayerKeyAction playerKeyAction(int key, Qt::KeyboardModifiers modifiers)
 {
-    switch (key) {
-    case Qt::Key_Space:
-    case Qt::Key_MediaTogglePlayPause:
-    case Qt::Key_Select:
-        return PlayerKeyAction::TogglePlay;
-    case Qt::Key_Return:
-        // The keypad's Enter stays with whatever has focus.
-        return modifiers & Qt::KeypadModifier ? PlayerKeyAction::None : PlayerKeyAction::TogglePlay;
-    case Qt::Key_Right:
-        return PlayerKeyAction::SeekForward;
-    case Qt::Key_Left:
-        return PlayerKeyAction::SeekBack;
-    case Qt::Key_Up:
-        return PlayerKeyAction::VolumeUp;
-    case Qt::Key_Down:
-        return PlayerKeyAction::VolumeDown;
-    case Qt::Key_F:
-        return PlayerKeyAction::ToggleFullscreen;
-    case Qt::Key_M:
-        return PlayerKeyAction::ToggleMute;
-    case Qt::Key_Escape:
-        return PlayerKeyAction::Back;
-    default:
-        return PlayerKeyAction::None;
+    for (const PlayerKeyBinding &b : playerKeyBindings()) {
+        if (b.key != key)
+            continue;
+        if (b.notOnKeypad && (modifiers & Qt::KeypadModifier))
+            return PlayerKeyAction::None;
+        return b.action;
     }
+    return PlayerKeyAction::None;
+}
+
+QString playerKeyActionName(PlayerKeyAction action)
+{
+    switch (action) {
+    case PlayerKeyAction::TogglePlay:
+        return QStringLiteral("togglePlay");
+    case PlayerKeyAction::SeekForward:
+        return QStringLiteral("seekForward");
+    case PlayerKeyAction::SeekBack:
+        return QStringLiteral("seekBack");
+    case PlayerKeyAction::VolumeUp:
+        return QStringLiteral("volumeUp");
+    case PlayerKeyAction::VolumeDown:
+        return QStringLiteral("volumeDown");
+    case PlayerKeyAction::ToggleFullscreen:
+        return QStringLiteral("toggleFullscreen");
+    case PlayerKeyAction::ToggleMute:
+        return QStringLiteral("toggleMute");
+    case PlayerKeyAction::ToggleMini:
+        return QStringLiteral("toggleMini");
+    case PlayerKeyAction::Back:
+        return QStringLiteral("back");
+    case PlayerKeyAction::None:
+        break;
+    }
+    return {};
+}
+
+QVariantList LuPlayerKeys::bindings() const
+{
+    QVariantList out;
+    for (const PlayerKeyBinding &b : playerKeyBindings()) {
+        const QString name = playerKeyActionName(b.action);
+        auto existing = std::find_if(out.begin(), out.end(),
+                                     [&](const QVariant &v) { return v.toMap().value(QStringLiteral("action")) == name; });
+        if (existing == out.end()) {
+            out.append(QVariantMap{{QStringLiteral("action"), name}, {QStringLiteral("keys"), QVariantList{b.key}}});
+            continue;
+        }
+        QVariantMap entry = existing->toMap();
+        QVariantList keys = entry.value(QStringLiteral("keys")).toList();
+        keys.append(b.key);
+        entry.insert(QStringLiteral("keys"), keys);
+        *existing = entry;
+    }
+    return out;
 }
 
 } // namespace lu

@@ -60,6 +60,8 @@ LuPlayerLabels luPlayerLabels()
     labels.preparing = t("player.preparing");
     labels.fullscreen = t("player.fullscreen");
     labels.exitFullscreen = t("player.exit_fullscreen");
+    labels.miniPlayer = t("player.mini_player");
+    labels.leaveMiniPlayer = t("player.leave_mini_player");
     labels.volume = t("player.volume");
     labels.position = t("player.position");
     labels.cancel = t("common.cancel");

@@ -8,9 +8,9 @@ ApplicationWindow {
     x: 10
     y: 10
     // 1280 by 720 where the screen has room; on a small or scaled screen (a laptop at 2x) the first window fits
-    // it, leaving room for the window's frame.
-    width: Screen.desktopAvailableWidth > 0 ? Math.min(1280, Screen.desktopAvailableWidth - 2 * x) : 1280
-    height: Screen.desktopAvailableHeight > 0 ? Math.min(720, Screen.desktopAvailableHeight - 2 * y - 40) : 720
+    // it, leaving room for the window's frame. Not bound to x and y: a remembered place must not resize it.
+    width: Screen.desktopAvailableWidth > 0 ? Math.min(1280, Screen.desktopAvailableWidth - 20) : 1280
+    height: Screen.desktopAvailableHeight > 0 ? Math.min(720, Screen.desktopAvailableHeight - 60) : 720
     visible: false
     color: AppTheme.palette.background
     font.family: AppTheme.fontFamily
@@ -44,11 +44,15 @@ ApplicationWindow {
         bottomInset: navigator.depth > 1 ? 32 : 88
     }
 
-    Shortcut {
+    ShortcutSheet {
+        id: shortcutSheet
+    }
+    readonly property alias shortcutSheet: shortcutSheet
+    ShellShortcuts {
+        sheet: shortcutSheet
         // A page that reads Escape itself (the player) gets the key first.
-        enabled: !(navigator.currentItem && navigator.currentItem.handlesBackKey === true)
-        sequences: ["Esc", "Alt+Left", StandardKey.Back]
-        onActivated: window.goBack()
+        backEnabled: !(navigator.currentItem && navigator.currentItem.handlesBackKey === true)
+        onBack: window.goBack()
     }
     MouseArea {
         anchors.fill: parent

@@ -62,7 +62,7 @@ Item {
 
     // Ctrl+F and "/" go to the search field from any tab; a field that takes the key as text keeps it.
     Shortcut {
-        sequences: [StandardKey.Find, "/"]
+        sequences: ShellKeys.sequences("search")
         enabled: shell.visible
         onActivated: {
             shell.index = 3
