@@ -73,7 +73,12 @@ inline QString output(const QString &program, const QStringList &args)
 
 inline QString a11yScript()
 {
+    // The test's source folder as Qt Test records it: __FILE__ is relative when ccache rewrites paths (base_dir).
+#ifdef QT_TESTCASE_SOURCEDIR
+    return QStringLiteral(QT_TESTCASE_SOURCEDIR "/a11y.py");
+#else
     return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/a11y.py");
+#endif
 }
 
 // Acts on the client's controls by their accessible names, through the accessibility tree (tests/e2e/a11y.py):
