@@ -83,6 +83,10 @@ int runEngineCase(int argc, char **argv)
     (void)argc;
 
     lu::MpvEngine engine(lu::MpvEngine::Output::Surface);
+    // LUMORA_BENCH_HWDEC=auto: the program's default hardware decoding preference (hwdec=auto-safe, software where
+    // the machine has no decoder), instead of the software decoding the command-line player is run with.
+    if (qEnvironmentVariable("LUMORA_BENCH_HWDEC") == QLatin1String("auto"))
+        engine.setHardwareDecoding(true);
     QQuickWindow window;
     window.setColor(Qt::black);
     window.resize(kWidth, kHeight);

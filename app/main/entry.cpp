@@ -187,6 +187,8 @@ extern "C" Q_DECL_EXPORT int lumora_app_run(const LumoraProject *project)
     QGuiApplication::setApplicationName(QStringLiteral("Lumora"));
     QGuiApplication::setOrganizationName(QStringLiteral("Lumora"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Lumora"));
+    // The desktop entry (lumora.desktop), by which desktops match the window and the media controls to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("lumora"));
 
     const lu::ApiBaseResult base = lu::resolveApiBase(QGuiApplication::arguments(),
                                                       qEnvironmentVariable("LUMORA_API_BASE"),

@@ -1,6 +1,7 @@
 #include "lu_video_player_state.h"
 
 #include "engine/mpv_engine.h"
+#include "platform/media_controls.h"
 #include "platform/wake_lock.h"
 #include "session/player_key_map.h"
 
@@ -39,6 +40,7 @@ LuVideoPlayerState::LuVideoPlayerState(EngineFactory factory, std::shared_ptr<Pl
     connect(m_session, &PlaybackSession::transportChanged, this, &LuVideoPlayerState::transportChanged);
     connect(m_session, &PlaybackSession::settingsChanged, this, &LuVideoPlayerState::settingsChanged);
     connect(m_session, &PlaybackSession::bufferChanged, this, &LuVideoPlayerState::bufferChanged);
+    connect(m_session, &PlaybackSession::videoDecoderChanged, this, &LuVideoPlayerState::videoDecoderChanged);
     connect(m_session, &PlaybackSession::progress, this, &LuVideoPlayerState::progress);
     connect(m_session, &PlaybackSession::positionChanged, this, [this](qint64 us) {
         emit positionChanged();
@@ -138,8 +140,72 @@ void LuVideoPlayerState::start()
     m_session->start({.source = m_source,
                       .startPositionUs = m_startPositionUs,
                       .reportsProgress = m_reportsProgress,
-                      .initialSpeed = m_initialSpeed});
+                      .initialSpeed = m_initialSpeed,
+                      .hardwareDecoding = m_hardwareDecoding != QLatin1String("off")});
     placeSubtitles();
+    if (m_mediaControlsAllowed)
+        startMediaControls();
+}
+
+void LuVideoPlayerState::startMediaControls()
+{
+    MediaControls::Track track{.title = m_title,
+                               .series = m_seriesTitle,
+                               .season = m_seasonNumber,
+                               .episode = m_episodeNumber,
+                               .artUrl = m_artUrl};
+    auto *controls = new MediaControls(std::move(track), [this] { return m_session->position(); }, this);
+    m_mediaControls = controls;
+    // What the desktop asks goes the way the page's own controls go.
+    connect(controls, &MediaControls::playPauseRequested, this, &LuVideoPlayerState::togglePlay);
+    connect(controls, &MediaControls::playRequested, this, [this] { m_session->play(); });
+    connect(controls, &MediaControls::pauseRequested, this, [this] {
+        m_session->pause();
+        m_session->reportProgress();
+    });
+    connect(controls, &MediaControls::stopRequested, this, [this] {
+        if (m_overlay->fullscreen())
+            toggleFullscreen();
+        emit closeRequested();
+    });
+    connect(controls, &MediaControls::nextRequested, this, &LuVideoPlayerState::goNext);
+    connect(controls, &MediaControls::raiseRequested, this, &LuVideoPlayerState::raiseRequested);
+    connect(controls, &MediaControls::seekRequested, this, &LuVideoPlayerState::seekTo);
+    connect(controls, &MediaControls::volumeRequested, this, &LuVideoPlayerState::setVolumeFromSlider);
+    connect(controls, &MediaControls::rateRequested, this, &LuVideoPlayerState::setSpeed);
+    connect(controls, &MediaControls::fullscreenRequested, this, [this](bool on) {
+        if (on != m_overlay->fullscreen())
+            toggleFullscreen();
+    });
+    // Changes only: nothing here runs on the position's ticks, and the controls send only what differs.
+    const auto update = [this] { updateMediaControls(); };
+    connect(m_session, &PlaybackSession::transportChanged, controls, update);
+    connect(m_session, &PlaybackSession::settingsChanged, controls, update);
+    connect(m_overlay, &PlayerOverlay::fullscreenRequested, controls, update);
+    connect(this, &LuVideoPlayerState::inputsChanged, controls, update);
+    connect(m_session, &PlaybackSession::seeked, controls, &MediaControls::announceSeek);
+    updateMediaControls();
+}
+
+void LuVideoPlayerState::updateMediaControls()
+{
+    if (!m_mediaControls)
+        return;
+    const bool usable = m_session->ready() && !m_session->hasError();
+    const bool live = m_session->live();
+    MediaControls::State state;
+    state.status = !usable ? MediaControls::Status::Stopped
+                           : m_session->playing() ? MediaControls::Status::Playing : MediaControls::Status::Paused;
+    state.lengthUs = live ? 0 : m_session->duration();
+    state.canPlay = usable;
+    state.canSeek = usable && !live && m_session->duration() > 0;
+    state.canGoNext = m_hasNext;
+    state.volume = m_session->volume();
+    state.rate = m_session->speed();
+    if (!m_speeds.isEmpty())
+        state.rates = m_speeds;
+    state.fullscreen = m_overlay->fullscreen();
+    m_mediaControls->update(state);
 }
 
 void LuVideoPlayerState::placeSubtitles()
@@ -436,6 +502,12 @@ void LuVideoPlayerState::teardown()
     m_overlay->teardown();
     if (m_wakeLock)
         m_wakeLock->disable();
+    // The desktop's controls go with the page (and the bus name with the last page); deleted from the event loop,
+    // since this may run inside one of their own requests (Stop closing a page that is not on a stack).
+    if (auto *controls = std::exchange(m_mediaControls, nullptr)) {
+        controls->disconnect(this);
+        controls->deleteLater();
+    }
 }
 
 } // namespace lu

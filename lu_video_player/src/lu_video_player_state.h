@@ -20,6 +20,7 @@
 
 namespace lu {
 
+class MediaControls;
 class WakeLock;
 
 class LuVideoPlayerState : public QObject
@@ -35,6 +36,17 @@ class LuVideoPlayerState : public QObject
     Q_PROPERTY(QVariantList subtitles READ subtitlesVariant WRITE setSubtitlesVariant NOTIFY inputsChanged)
     Q_PROPERTY(bool hasNext READ hasNext WRITE setHasNext NOTIFY inputsChanged)
     Q_PROPERTY(qint64 introEnd READ introEndOrZero WRITE setIntroEnd NOTIFY inputsChanged)
+    // "auto": the engine decodes on the graphics hardware where it can and in software elsewhere; "off": software.
+    Q_PROPERTY(QString hardwareDecoding MEMBER m_hardwareDecoding)
+    // The desktop's media controls (MPRIS, platform/media_controls.h) for this page, with what plays as they show
+    // it: the title, the series, season and episode of an episode, a picture, and the speeds offered.
+    Q_PROPERTY(bool mediaControls MEMBER m_mediaControlsAllowed)
+    Q_PROPERTY(QString title MEMBER m_title)
+    Q_PROPERTY(QString seriesTitle MEMBER m_seriesTitle)
+    Q_PROPERTY(int seasonNumber MEMBER m_seasonNumber)
+    Q_PROPERTY(int episodeNumber MEMBER m_episodeNumber)
+    Q_PROPERTY(QString artUrl MEMBER m_artUrl)
+    Q_PROPERTY(QList<double> speeds MEMBER m_speeds)
 
     // The engine, for the video surface.
     Q_PROPERTY(QObject *engine READ engineObject NOTIFY engineCreated)
@@ -55,6 +67,8 @@ class LuVideoPlayerState : public QObject
     Q_PROPERTY(double speed READ speed NOTIFY settingsChanged)
     Q_PROPERTY(double volume READ volume NOTIFY settingsChanged)
     Q_PROPERTY(int subtitleIndex READ subtitleIndex NOTIFY settingsChanged)
+    // The video decoder in use: "no" for software, else the hardware interface; empty until video decodes.
+    Q_PROPERTY(QString videoDecoder READ videoDecoder NOTIFY videoDecoderChanged)
     // Overlay.
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY overlayChanged)
     Q_PROPERTY(bool locked READ locked NOTIFY overlayChanged)
@@ -142,6 +156,7 @@ public:
     double volume() const { return m_session->volume(); }
     double lastVolume() const { return m_session->lastVolume(); }
     int subtitleIndex() const { return m_session->subtitleIndex(); }
+    QString videoDecoder() const { return m_session->videoDecoder(); }
     bool controlsVisible() const { return m_overlay->controlsVisible(); }
     bool locked() const { return m_overlay->locked(); }
     bool fullscreen() const { return m_overlay->fullscreen(); }
@@ -167,6 +182,7 @@ signals:
     void overlayChanged();
     void windowsChanged();
     void countdownChanged();
+    void videoDecoderChanged();
     // To the caller.
     void progress(qint64 positionUs, qint64 durationUs);
     void nextRequested();
@@ -178,6 +194,8 @@ signals:
     // Into the small player, or back out of it.
     void miniToggleRequested();
     void miniChanged();
+    // The desktop asked for the player's window (media controls).
+    void raiseRequested();
 
 private:
     void evaluateWindows(qint64 positionUs);
@@ -185,6 +203,8 @@ private:
     void setCountdown(int value);
     void placeSubtitles();
     void setHasNext(bool hasNext);
+    void startMediaControls();
+    void updateMediaControls();
 
     QVariantList subtitlesVariant() const;
     void setSubtitlesVariant(const QVariantList &list);
@@ -204,11 +224,20 @@ private:
     bool m_miniAvailable = false;
     bool m_mini = false;
     std::optional<qint64> m_introEndUs;
+    QString m_hardwareDecoding = QStringLiteral("auto");
+    bool m_mediaControlsAllowed = false;
+    QString m_title;
+    QString m_seriesTitle;
+    int m_seasonNumber = 0;
+    int m_episodeNumber = 0;
+    QString m_artUrl;
+    QList<double> m_speeds;
 
     std::shared_ptr<PlayerClock> m_clock;
     PlaybackSession *m_session;
     PlayerOverlay *m_overlay;
     WakeLock *m_wakeLock = nullptr;
+    MediaControls *m_mediaControls = nullptr;
     QMetaObject::Connection m_lifecycle;
 
     bool m_started = false;

@@ -302,6 +302,10 @@ private slots:
         state.playMain();
         QTRY_COMPARE(m_players.size(), 1);
         QCOMPARE(m_players.at(0)->inputs.value("startPosition").toDouble(), 0.0);
+        // A film is no episode: the media controls show its title alone.
+        QCOMPARE(m_players.at(0)->inputs.value("title").toString(), QStringLiteral("North"));
+        QVERIFY(!m_players.at(0)->inputs.contains("seriesTitle"));
+        QVERIFY(!m_players.at(0)->inputs.contains("episodeNumber"));
     }
 
     // Reports reach the service in whole seconds; the next episode plays at the speed picked, through the same path;
@@ -324,6 +328,12 @@ private slots:
         QVERIFY(first->inputs.value("hasNext").toBool());
         QCOMPARE(first->inputs.value("nextTitle").toString(), QStringLiteral("Two"));
         QCOMPARE(first->inputs.value("nextPosterUrl").toString(), QStringLiteral("http://127.0.0.1:9/s72.jpg"));
+        // What the desktop's media controls show: the episode, its series, season and number, the series' poster.
+        QCOMPARE(first->inputs.value("title").toString(), QStringLiteral("One"));
+        QCOMPARE(first->inputs.value("seriesTitle").toString(), QStringLiteral("Red Winter"));
+        QCOMPARE(first->inputs.value("seasonNumber").toInt(), 1);
+        QCOMPARE(first->inputs.value("episodeNumber").toInt(), 1);
+        QCOMPARE(first->inputs.value("artUrl").toString(), QStringLiteral("http://127.0.0.1:9/p.jpg"));
         QVERIFY(holder<LibraryProvider>()->isEpisodeWatched(71));
 
         emit first->progress(95.9e6, 600.5e6);
@@ -344,6 +354,7 @@ private slots:
         QCOMPARE(second->inputs.value("initialSpeed").toDouble(), 1.5);
         // The episode after it has no video: no next action.
         QVERIFY(!second->inputs.value("hasNext").toBool());
+        QCOMPARE(second->inputs.value("episodeNumber").toInt(), 2);
         QVERIFY(holder<LibraryProvider>()->isEpisodeWatched(72));
 
         // Closing the players brings continue-watching up to date.

@@ -279,6 +279,54 @@ private slots:
         QTRY_VERIFY(qAbs(engine.currentPositionUs() - 1'200'000) <= 100'000);
     }
 
+    // A seek asked for is reported once, where it landed, paused or playing; opening and playing report none.
+    void seeksAreReportedWhereTheyLanded()
+    {
+        MpvEngine engine(MpvEngine::Output::Headless);
+        QSignalSpy seeked(&engine, &MpvEngine::seeked);
+        QVERIFY(succeeds(engine.open(clipUrl())));
+        QVERIFY(succeeds(engine.play()));
+        QTRY_VERIFY(engine.currentPositionUs() > 500'000);
+        QCOMPARE(seeked.count(), 0);
+        QVERIFY(succeeds(engine.pause()));
+        QVERIFY(succeeds(engine.seek(5'500'000)));
+        QTRY_COMPARE(seeked.count(), 1);
+        QVERIFY(qAbs(seeked.at(0).at(0).toLongLong() - 5'500'000) <= 100'000);
+        QCOMPARE(engine.currentPositionUs(), seeked.at(0).at(0).toLongLong());
+        QVERIFY(succeeds(engine.play()));
+        QVERIFY(succeeds(engine.seek(2'000'000)));
+        QTRY_COMPARE(seeked.count(), 2);
+        QVERIFY(qAbs(seeked.at(1).at(0).toLongLong() - 2'000'000) <= 100'000);
+        // Playing on is no seek.
+        QTest::qWait(1000);
+        QCOMPARE(seeked.count(), 2);
+    }
+
+    // Hardware decoding allowed on a machine without a graphics card: mpv gets its safe list, falls back to software
+    // by itself, and says so; not allowed, mpv is told "no".
+    void hardwareDecodingFallsBackToSoftware_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("automatic") << true;
+        QTest::newRow("off") << false;
+    }
+    void hardwareDecodingFallsBackToSoftware()
+    {
+        QFETCH(bool, automatic);
+        MpvEngine engine(MpvEngine::Output::Headless);
+        QSignalSpy decoder(&engine, &MpvEngine::videoDecoderChanged);
+        engine.setHardwareDecoding(automatic);
+        QVERIFY(succeeds(engine.open(clipUrl())));
+        QCOMPARE(engine.mpvProperty(QStringLiteral("hwdec")).toString(),
+                 automatic ? QStringLiteral("auto-safe") : QStringLiteral("no"));
+        QVERIFY(succeeds(engine.play()));
+        QTRY_COMPARE(decoder.count(), 1);
+        QCOMPARE(decoder.at(0).at(0).toString(), QStringLiteral("no"));
+        QCOMPARE(engine.videoDecoder(), QStringLiteral("no"));
+        const qint64 start = engine.currentPositionUs();
+        QTRY_VERIFY(engine.currentPositionUs() > start + 1'000'000);
+    }
+
     void completionIsReportedAndTheLastFrameStays()
     {
         MpvEngine engine(MpvEngine::Output::Headless);

@@ -1,11 +1,20 @@
 // The player page on real libmpv in a real window, with nothing of the application: generated media from a local
 // file, subtitles and a missing source from a loopback server. LUMORA_SCREENSHOT_DIR keeps pictures of what the
 // page showed.
+#include "engine/mpv_engine.h"
 #include "fake_service.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -17,6 +26,188 @@
 using lumora::test::FakeResponse;
 using lumora::test::FakeService;
 
+namespace {
+
+const QString kMprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+// D-Bus values as QML can read them: variants opened, a{sv} maps read, object paths as text.
+QVariant plain(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QDBusVariant>())
+        return plain(value.value<QDBusVariant>().variant());
+    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return value.value<QDBusObjectPath>().path();
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        if (argument.currentSignature() == QLatin1String("a{sv}")) {
+            QVariantMap map;
+            argument >> map;
+            for (auto it = map.begin(); it != map.end(); ++it)
+                *it = plain(*it);
+            return map;
+        }
+    }
+    if (value.metaType() == QMetaType::fromType<QVariantMap>()) {
+        QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            *it = plain(*it);
+        return map;
+    }
+    return value;
+}
+
+QStringList g_playerLog;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepPlayerLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && qstrcmp(context.category, "lumora.player") == 0)
+        g_playerLog << message;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+// Another program on the session bus, as a desktop's media widget or playerctl would be: its own connection, calls
+// and property reads of the player's MPRIS object, and what it hears (Seeked, PropertiesChanged, the name's owners).
+class MprisClient : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool available READ available CONSTANT)
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(int seekedCount MEMBER seekedCount NOTIFY heard)
+    Q_PROPERTY(double lastSeeked MEMBER lastSeeked NOTIFY heard)
+    Q_PROPERTY(int nameTaken MEMBER nameTaken NOTIFY heard)
+    Q_PROPERTY(QStringList changed MEMBER changed NOTIFY heard)
+    Q_PROPERTY(QVariantMap lastChange MEMBER lastChange NOTIFY heard)
+
+public:
+    MprisClient() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("mpris-client")))
+    {
+        if (!m_bus.isConnected())
+            return;
+        m_bus.connect(QString(), kMprisPath, kPlayerInterface, QStringLiteral("Seeked"), this, SLOT(onSeeked(qlonglong)));
+        m_bus.connect(QString(), kMprisPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                      QStringLiteral("PropertiesChanged"), this,
+                      SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
+        m_bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+                      SLOT(onNameOwnerChanged(QString, QString, QString)));
+    }
+    ~MprisClient() override { QDBusConnection::disconnectFromBus(QStringLiteral("mpris-client")); }
+
+    bool available() const { return m_bus.isConnected(); }
+    // The name the player takes; this test's program is "lumora" to the desktop.
+    QString name() const { return QStringLiteral("org.mpris.MediaPlayer2.lumora"); }
+
+    Q_INVOKABLE bool owned() const
+    {
+        return m_bus.isConnected() && m_bus.interface()->isServiceRegistered(name()).value();
+    }
+    Q_INVOKABLE void reset()
+    {
+        seekedCount = 0;
+        lastSeeked = -1;
+        nameTaken = 0;
+        changed.clear();
+        lastChange.clear();
+        emit heard();
+    }
+    // A property of org.mpris.MediaPlayer2 (interface "") or of its Player; undefined when the call fails.
+    Q_INVOKABLE QVariant get(const QString &property, const QString &interface = QString())
+    {
+        QDBusMessage call = method(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        call << (interface.isEmpty() ? kPlayerInterface : interface) << property;
+        const QDBusMessage reply = m_bus.call(call, QDBus::BlockWithGui, 5000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return plain(reply.arguments().constFirst());
+    }
+    // Every property of the Player interface.
+    Q_INVOKABLE QVariantMap getAll()
+    {
+        QDBusMessage call = method(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+        call << kPlayerInterface;
+        const QDBusMessage reply = m_bus.call(call, QDBus::BlockWithGui, 5000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return plain(reply.arguments().constFirst()).toMap();
+    }
+    // Writes a property; the error's name, or "" when the call went through.
+    Q_INVOKABLE QString set(const QString &property, const QVariant &value, const QString &interface = QString())
+    {
+        QDBusMessage call = method(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+        call << (interface.isEmpty() ? kPlayerInterface : interface) << property
+             << QVariant::fromValue(QDBusVariant(value));
+        return errorOf(m_bus.call(call, QDBus::BlockWithGui, 5000));
+    }
+    // A Player method without arguments (PlayPause, Next, ...) or of org.mpris.MediaPlayer2 (Raise); the error's name,
+    // or "" when it was accepted.
+    Q_INVOKABLE QString call(const QString &name, const QString &interface = QString())
+    {
+        return errorOf(m_bus.call(method(interface.isEmpty() ? kPlayerInterface : interface, name), QDBus::BlockWithGui,
+                                  5000));
+    }
+    Q_INVOKABLE QString seek(double offsetUs)
+    {
+        QDBusMessage call = method(kPlayerInterface, QStringLiteral("Seek"));
+        call << qlonglong(offsetUs);
+        return errorOf(m_bus.call(call, QDBus::BlockWithGui, 5000));
+    }
+    Q_INVOKABLE QString setPosition(const QString &trackId, double positionUs)
+    {
+        QDBusMessage call = method(kPlayerInterface, QStringLiteral("SetPosition"));
+        call << QVariant::fromValue(QDBusObjectPath(trackId)) << qlonglong(positionUs);
+        return errorOf(m_bus.call(call, QDBus::BlockWithGui, 5000));
+    }
+
+    int seekedCount = 0;
+    double lastSeeked = -1;
+    int nameTaken = 0;
+    QStringList changed;
+    QVariantMap lastChange;
+
+signals:
+    void heard();
+
+private slots:
+    void onSeeked(qlonglong position)
+    {
+        ++seekedCount;
+        lastSeeked = double(position);
+        emit heard();
+    }
+    void onPropertiesChanged(const QString &, const QVariantMap &properties, const QStringList &)
+    {
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+            changed << it.key();
+            lastChange.insert(it.key(), plain(it.value()));
+        }
+        emit heard();
+    }
+    void onNameOwnerChanged(const QString &service, const QString &, const QString &owner)
+    {
+        if (service == name() && !owner.isEmpty()) {
+            ++nameTaken;
+            emit heard();
+        }
+    }
+
+private:
+    QDBusMessage method(const QString &interface, const QString &name) const
+    {
+        return QDBusMessage::createMethodCall(this->name(), kMprisPath, interface, name);
+    }
+    static QString errorOf(const QDBusMessage &reply)
+    {
+        return reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() : QString();
+    }
+
+    QDBusConnection m_bus;
+};
+
 class PlayerFixture : public QObject
 {
     Q_OBJECT
@@ -27,8 +218,27 @@ class PlayerFixture : public QObject
     Q_PROPERTY(QString preparingUrl MEMBER preparingUrl CONSTANT)
     Q_PROPERTY(QString neverReadyUrl MEMBER neverReadyUrl CONSTANT)
     Q_PROPERTY(QString screenshotDir MEMBER screenshotDir CONSTANT)
+    Q_PROPERTY(QObject *mpris READ mprisClient CONSTANT)
 
 public:
+    // What the player's log category said (lumora.player, from info up).
+    Q_INVOKABLE QStringList playerLog() const { return g_playerLog; }
+    // Starts listening afresh (Qt Test puts its own message handler in place when each test file starts).
+    Q_INVOKABLE void clearPlayerLog()
+    {
+        g_playerLog.clear();
+        if (QtMessageHandler previous = qInstallMessageHandler(keepPlayerLog); previous != keepPlayerLog)
+            g_previousHandler = previous;
+    }
+    // An mpv property of a page's engine (session.engine); undefined for another engine.
+    Q_INVOKABLE QVariant mpvProperty(QObject *engine, const QString &name) const
+    {
+        auto *mpv = qobject_cast<lu::MpvEngine *>(engine);
+        return mpv ? mpv->mpvProperty(name) : QVariant();
+    }
+    QObject *mprisClient() { return &mpris; }
+
+    MprisClient mpris;
     FakeService service;
     QString clipPath;
     QString missingUrl;
@@ -46,6 +256,9 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         std::setlocale(LC_NUMERIC, "C");
+        // The program's desktop name, which its media controls take their bus name from.
+        QGuiApplication::setDesktopFileName(QStringLiteral("lumora"));
+        QLoggingCategory::setFilterRules(QStringLiteral("lumora.player.info=true"));
         engine->addImportPath(QStringLiteral("qrc:/"));
         m_fixture = new PlayerFixture;
         // 45 s of 720p test picture with a tone: long enough for the up-next window.

@@ -110,6 +110,46 @@ private slots:
         QCOMPARE(PlaybackSession::mediaFor(source).toString(QUrl::PrettyDecoded), url);
     }
 
+    // The hardware decoding input reaches the engine before anything is opened; only "off" turns it off.
+    void hardwareDecodingIsSetBeforeTheOpen_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("default") << QString() << true;
+        QTest::newRow("auto") << QStringLiteral("auto") << true;
+        QTest::newRow("off") << QStringLiteral("off") << false;
+    }
+    void hardwareDecodingIsSetBeforeTheOpen()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, automatic);
+        auto s = started([&](LuVideoPlayerState &st) {
+            if (!input.isNull())
+                st.setProperty("hardwareDecoding", input);
+        });
+        QCOMPARE(s->engine->hardwareDecoding, std::optional<bool>(automatic));
+        QCOMPARE(s->engine->callsBeforeHardwareDecoding, 0);
+        QVERIFY(s->engine->calls.first().startsWith(QStringLiteral("open ")));
+        // The decoder the engine reports is the page's to show.
+        QSignalSpy decoder(s->state.get(), &LuVideoPlayerState::videoDecoderChanged);
+        QCOMPARE(s->state->videoDecoder(), QString());
+        emit s->engine->videoDecoderChanged(QStringLiteral("no"));
+        QCOMPARE(decoder.count(), 1);
+        QCOMPARE(s->state->videoDecoder(), QStringLiteral("no"));
+    }
+
+    // A seek that landed moves the page's position at once, without waiting for the next position report.
+    void landedSeekMovesThePosition()
+    {
+        auto s = started();
+        s->playing(true);
+        s->position(3 * kSec);
+        QSignalSpy moved(s->state.get(), &LuVideoPlayerState::positionChanged);
+        emit s->engine->seeked(20 * kSec);
+        QCOMPARE(s->state->position(), 20 * kSec);
+        QCOMPARE(moved.count(), 1);
+    }
+
     void openWithoutStartPosition()
     {
         auto s = started([](LuVideoPlayerState &st) { st.setProperty("initialSpeed", 1.25); });

@@ -4,7 +4,7 @@ import QtTest
 import Lumora
 import "qrc:/Lumora/screens/account"
 
-// The account tab as a visitor sees it, and its two preference sheets and the cache dialog.
+// The account tab as a visitor sees it, and its preference sheets and the cache dialog.
 Item {
     id: root
     width: 900
@@ -106,6 +106,52 @@ Item {
             tryVerify(() => !sheet.visible)
             compare(L10n.language, "tr")
             L10n.setLanguage("en")
+        }
+
+        // The player's preferences: the media controls' switch and the hardware decoding choice apply at once and
+        // leave the sheet open.
+        function test_playbackSheet() {
+            PlaybackPreferences.mediaControls = true
+            PlaybackPreferences.hardwareDecoding = "auto"
+            mouseClick(findChild(account, "playbackButton"))
+            const sheet = account.playbackSheet
+            tryVerify(() => sheet.opened)
+            const toggle = findChild(sheet.contentItem, "mediaControlsSwitch")
+            verify(toggle.checked)
+            // Everything fits: the last choice is inside the window.
+            const off0 = findChild(sheet.contentItem, "hardwareDecoding_off")
+            wait(300)
+            verify(off0.mapToItem(root, 0, off0.height).y <= root.height, "the last row is cut off: " + off0.mapToItem(root, 0, off0.height).y + " sheet y " + sheet.y + " h " + sheet.height + " implicit " + sheet.implicitHeight + " content " + sheet.contentItem.implicitHeight + " parent h " + sheet.parent.height)
+            grabImage(root).save("/tmp/qmlshots/account-playback-debug.png")
+            if (fixture.screenshotDir() !== "")
+                grabImage(root).save(fixture.screenshotDir() + "/account-playback.png")
+            compare(fixture.accessibleName(toggle), "Desktop media controls")
+            mouseClick(toggle)
+            verify(!PlaybackPreferences.mediaControls)
+            verify(!toggle.checked)
+            mouseClick(toggle)
+            verify(PlaybackPreferences.mediaControls)
+            verify(toggle.checked)
+            // A screen reader turns it off: once.
+            verify(fixture.pressAccessibly(toggle))
+            verify(!PlaybackPreferences.mediaControls)
+            verify(!toggle.checked)
+            const auto = findChild(sheet.contentItem, "hardwareDecoding_auto")
+            const off = findChild(sheet.contentItem, "hardwareDecoding_off")
+            verify(auto.current)
+            verify(!off.current)
+            mouseClick(off)
+            compare(PlaybackPreferences.hardwareDecoding, "off")
+            verify(off.current)
+            verify(sheet.opened)
+            // And back on.
+            verify(fixture.pressAccessibly(toggle))
+            verify(PlaybackPreferences.mediaControls)
+            verify(toggle.checked)
+            mouseClick(auto)
+            compare(PlaybackPreferences.hardwareDecoding, "auto")
+            sheet.close()
+            tryVerify(() => !sheet.visible)
         }
 
         // Clearing the caches asks first; confirming reports success in the green message.

@@ -69,6 +69,13 @@ public:
     }
     void setSubtitleBottomMargin(int px) override { subtitleMargin = px; }
     int subtitleMargin = -1;
+    void setHardwareDecoding(bool automatic) override
+    {
+        hardwareDecoding = automatic;
+        callsBeforeHardwareDecoding = int(calls.size());
+    }
+    std::optional<bool> hardwareDecoding;  // unset until the session says
+    int callsBeforeHardwareDecoding = -1;
     qint64 currentPositionUs() const override { return positionUs; }
     std::optional<int> currentVideoWidth() const override { return videoWidth; }
     void dispose() override

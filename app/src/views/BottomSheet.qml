@@ -17,7 +17,11 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: parent ? Math.min(parent.width, 560) : 560
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
+    // Always on the bottom edge, also when wrapped lines lay out only once the sheet shows and it grows. By the
+    // content's height: the window would otherwise keep the sheet at the height that fitted above its old top. The
+    // rise moves what is drawn (`lowered`, the share of the sheet still below the edge), never y.
+    y: parent ? Math.max(0, parent.height - implicitHeight) : 0
+    property real lowered: 0
     padding: 0
     topPadding: 0
     bottomPadding: 12
@@ -29,7 +33,7 @@ Popup {
     }
 
     enter: Transition {
-        NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; to: sheet.parent ? sheet.parent.height - sheet.height : 0; duration: 200; easing.type: Easing.OutCubic }
+        NumberAnimation { property: "lowered"; from: 1; to: 0; duration: 200; easing.type: Easing.OutCubic }
     }
     exit: Transition {
         NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 }
@@ -37,6 +41,7 @@ Popup {
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
 
     background: Rectangle {
+        transform: Translate { y: sheet.height * sheet.lowered }
         color: sheet.sheetColor
         radius: 20
         // Square bottom corners: only the top is rounded.
@@ -48,6 +53,7 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        transform: Translate { y: sheet.height * sheet.lowered }
         spacing: 0
         Rectangle {
             Layout.alignment: Qt.AlignHCenter

@@ -46,6 +46,10 @@ public:
     // Distance of drawn subtitles from the bottom of the picture, in pixels; engines that draw none ignore it.
     virtual void setSubtitleBottomMargin(int px) { Q_UNUSED(px); }
 
+    // Whether the engine may decode video on the graphics hardware, falling back to software by itself where it
+    // cannot; set before open(). Engines without that choice ignore it.
+    virtual void setHardwareDecoding(bool automatic) { Q_UNUSED(automatic); }
+
     // Stops playback and releases the engine; no signal is emitted afterwards.
     virtual void dispose() = 0;
 
@@ -60,6 +64,12 @@ signals:
     void videoParamsChanged(int width, int height);
     // A live stream: the engine cannot seek in it, and its duration only grows with what has been fetched.
     void liveChanged(bool live);
+    // A seek asked of this engine has landed: playback goes on from positionUs. Not emitted for the engine's own
+    // jumps (a track restarting in place).
+    void seeked(qint64 positionUs);
+    // The video decoder in use once video decoding starts: "no" for software, else the hardware interface
+    // ("vaapi", "nvdec", ...).
+    void videoDecoderChanged(QString hwdec);
 };
 
 } // namespace lu

@@ -27,6 +27,7 @@ enum Observed : quint64 {
     kEofReached,
     kVideoParams,
     kSeekable,
+    kHwdecCurrent,
     kFirstReplyId = 100,
 };
 
@@ -215,7 +216,7 @@ MpvEngine::MpvEngine(Output output, QObject *parent) : MediaEngine(parent), m_ou
     // The handle lives from page open to close; the end of the media keeps its last frame and reports eof-reached.
     set("idle", "yes");
     set("keep-open", "yes");
-    // Software decoding: the same on every machine, and nothing to negotiate with the render context.
+    // Software decoding unless the caller allows the hardware (setHardwareDecoding).
     set("hwdec", "no");
     if (output == Output::Headless) {
         set("vo", "null");
@@ -249,6 +250,7 @@ MpvEngine::MpvEngine(Output output, QObject *parent) : MediaEngine(parent), m_ou
     mpv_observe_property(h, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(h, kVideoParams, "video-params", MPV_FORMAT_NODE);
     mpv_observe_property(h, kSeekable, "seekable", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, kHwdecCurrent, "hwdec-current", MPV_FORMAT_STRING);
     mpv_set_wakeup_callback(h, &MpvEngine::wakeup, this);
 }
 
@@ -351,6 +353,17 @@ void MpvEngine::handleEvent(const mpv_event &event)
             emit errorOccurred(text);
         return;
     }
+    case MPV_EVENT_PLAYBACK_RESTART: {
+        // Playback restarts after every seek, ours or mpv's own (a track switched in place): only one that was
+        // asked for is reported, from where it landed.
+        if (!std::exchange(m_seekRequested, false) || !m_core)
+            return;
+        double seconds = 0;
+        if (mpv_get_property(m_core->handle(), "time-pos", MPV_FORMAT_DOUBLE, &seconds) >= 0)
+            m_positionUs = toMicroseconds(seconds);
+        emit seeked(m_positionUs);
+        return;
+    }
     case MPV_EVENT_SHUTDOWN:
         dispose();
         return;
@@ -383,6 +396,17 @@ void MpvEngine::handleProperty(const mpv_event &event)
         if (has)
             emit durationChanged(toMicroseconds(*static_cast<double *>(prop->data)));
         return;
+    case kHwdecCurrent: {
+        // Unavailable while no video decodes (between files, or while the track restarts): the last one stands.
+        if (prop->format != MPV_FORMAT_STRING || !prop->data)
+            return;
+        const QString current = QString::fromUtf8(*static_cast<char **>(prop->data));
+        if (current.isEmpty() || current == m_videoDecoder)
+            return;
+        m_videoDecoder = current;
+        emit videoDecoderChanged(current);
+        return;
+    }
     case kSeekable:
         if (has && m_fileLoaded)
             setLive(!*static_cast<int *>(prop->data));
@@ -445,6 +469,7 @@ void MpvEngine::setLive(bool live)
 void MpvEngine::resetFileState()
 {
     m_positionUs = 0;
+    m_seekRequested = false;
     m_videoWidth.reset();
     m_completed = false;
     m_fileLoaded = false;
@@ -604,6 +629,8 @@ QCoro::Task<> MpvEngine::playOrPause()
 QCoro::Task<> MpvEngine::seek(qint64 positionUs)
 {
     const double seconds = double(std::max<qint64>(0, positionUs)) / 1e6;
+    if (m_core)
+        m_seekRequested = true;
     return command({QStringLiteral("seek"), QString::number(seconds, 'f', 6), QStringLiteral("absolute+exact")});
 }
 
@@ -632,6 +659,12 @@ QCoro::Task<> MpvEngine::setSubtitleUri(QString uri, QString title, QString lang
     if (!isAcceptedUrl(url))
         throw MediaEngineError("only http, https and local file subtitles can be loaded");
     co_await command(subAddArgs(url, title, language));
+}
+
+void MpvEngine::setHardwareDecoding(bool automatic)
+{
+    // Queued ahead of any loadfile sent after it: the file's decoder is chosen with it.
+    sendProperty("hwdec", automatic ? QStringLiteral("auto-safe") : QStringLiteral("no"));
 }
 
 void MpvEngine::setSubtitleBottomMargin(int px)

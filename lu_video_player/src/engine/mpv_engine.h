@@ -65,6 +65,12 @@ public:
     // Distance of the subtitles from the bottom of the surface, in the surface's pixels.
     void setSubtitleBottomMargin(int px) override;
 
+    // hwdec=auto-safe (mpv's list of decoders known to work, software where none does) or hwdec=no; software until
+    // told. Applies to the next video decoder, so set it before open().
+    void setHardwareDecoding(bool automatic) override;
+    // mpv's hwdec-current once video decodes: "no" for software; empty before.
+    QString videoDecoder() const { return m_videoDecoder; }
+
     // Reads an mpv property as a QVariant (maps and lists become QVariantMap and QVariantList); invalid when the
     // property does not exist or the engine is disposed. For diagnostics and tests.
     QVariant mpvProperty(const QString &name) const;
@@ -129,6 +135,9 @@ private:
     int m_subtitleMarginPx = 40;
 
     qint64 m_positionUs = 0;
+    // A seek was asked and has not landed yet (PLAYBACK_RESTART ends it).
+    bool m_seekRequested = false;
+    QString m_videoDecoder;
     std::optional<int> m_videoWidth;
     bool m_paused = false;
     bool m_playing = false;

@@ -21,6 +21,16 @@ FocusScope {
     property real introEnd: 0
     property real initialSpeed: 1
     property string backdropUrl
+    // What the desktop's media controls show besides the title: an episode's series, season and episode numbers
+    // (0 when not known), and a picture (http, https or a local file).
+    property string seriesTitle
+    property int seasonNumber: 0
+    property int episodeNumber: 0
+    property string artUrl
+    // Settings, from the caller: the desktop's media controls (MPRIS) for this page, off unless asked for; and
+    // hardware decoding, "auto" (the graphics hardware where it can decode, software elsewhere) or "off".
+    property bool mediaControls: false
+    property string hardwareDecoding: "auto"
     // Presentation, from the caller: texts (LuPlayerLabels or an object with the same keys), colours
     // (LuPlayerTheme), the speed choices, the interface font and whether the interface reads right to left.
     property var labels: LuPlayerDefaults.labels
@@ -104,6 +114,14 @@ FocusScope {
         miniAvailable: page.miniAvailable
         mini: page.mini
         onMiniToggleRequested: page.miniToggled()
+        hardwareDecoding: page.hardwareDecoding
+        mediaControls: page.mediaControls
+        title: page.title
+        seriesTitle: page.seriesTitle
+        seasonNumber: page.seasonNumber
+        episodeNumber: page.episodeNumber
+        artUrl: page.artUrl
+        speeds: page.speeds
 
         onProgress: (position, duration) => page.progress(position, duration)
         onNextRequested: page.next()
@@ -118,6 +136,15 @@ FocusScope {
                 w.showFullScreen()
             else if (w.visibility === Window.FullScreen)
                 w.showNormal()
+        }
+        onRaiseRequested: {
+            const w = page.Window.window
+            if (!w)
+                return
+            if (w.visibility === Window.Minimized || w.visibility === Window.Hidden)
+                w.showNormal()
+            w.raise()
+            w.requestActivate()
         }
     }
     // Full screen taken or left by other means (the window's own key, the window manager): the button follows.

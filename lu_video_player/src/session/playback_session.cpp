@@ -93,6 +93,8 @@ void PlaybackSession::start(const Inputs &inputs)
     m_inputs = inputs;
     m_speed = m_speedBeforeBoost = inputs.initialSpeed;
     m_engine = m_factory(this);
+    // Before anything is opened: the decoder is chosen when the file loads.
+    m_engine->setHardwareDecoding(inputs.hardwareDecoding);
     emit engineCreated();
     wireStreams();
     fire(open(), "open");
@@ -105,6 +107,21 @@ void PlaybackSession::wireStreams()
         connect(e, &MediaEngine::positionChanged, this, [this](qint64 us) {
             m_positionUs = us;
             emit positionChanged(us);
+        }),
+        connect(e, &MediaEngine::seeked, this, [this](qint64 us) {
+            m_positionUs = us;
+            emit positionChanged(us);
+            emit seeked(us);
+        }),
+        connect(e, &MediaEngine::videoDecoderChanged, this, [this](const QString &hwdec) {
+            m_videoDecoder = hwdec;
+            // Which decoder a video really got: the hardware preference only allows it, and the engine falls back
+            // to software wherever the hardware cannot decode.
+            qCInfo(lcPlayer).noquote() << "video decoder:"
+                                       << (hwdec == QLatin1String("no") ? QStringLiteral("software")
+                                                                         : QStringLiteral("hardware (%1)").arg(hwdec))
+                                       << "- hardware decoding" << (m_inputs.hardwareDecoding ? "automatic" : "off");
+            emit videoDecoderChanged();
         }),
         connect(e, &MediaEngine::durationChanged, this, [this](qint64 us) {
             m_durationUs = us;
@@ -311,6 +328,16 @@ void PlaybackSession::togglePlay()
     if (m_engine)
         fire(m_engine->playOrPause(), "play or pause");
     reportProgress();
+}
+
+void PlaybackSession::play()
+{
+    if (m_engine && m_atEnd && !m_live) {
+        togglePlay();
+        return;
+    }
+    if (m_engine)
+        fire(m_engine->play(), "play");
 }
 
 void PlaybackSession::pause()

@@ -33,6 +33,8 @@ public:
         qint64 startPositionUs = 0;
         bool reportsProgress = false;
         double initialSpeed = 1.0;
+        // The engine may decode on the graphics hardware where it can (software otherwise).
+        bool hardwareDecoding = true;
     };
 
     PlaybackSession(EngineFactory factory, std::shared_ptr<PlayerClock> clock, QObject *parent = nullptr);
@@ -49,6 +51,8 @@ public:
     void retry();
 
     void togglePlay();
+    // Plays on; at the end of the media, from its start again (as togglePlay would).
+    void play();
     void pause();
     void seekTo(qint64 positionUs);
     // Relative to the last reported position, kept within the media.
@@ -80,6 +84,8 @@ public:
     double volume() const { return m_volume; }
     double lastVolume() const { return m_lastVolume; }
     int subtitleIndex() const { return m_subtitleIndex; }
+    // The engine's video decoder once video decodes: "no" for software, else the hardware interface; empty before.
+    QString videoDecoder() const { return m_videoDecoder; }
 
     static constexpr int kProgressMs = 10000;
     static constexpr int kVideoParamsWaitMs = 6000;
@@ -95,6 +101,9 @@ signals:
     // speed, volume, subtitleIndex
     void settingsChanged();
     void positionChanged(qint64 positionUs);
+    // A seek asked of the engine landed here (the position jumped rather than played on).
+    void seeked(qint64 positionUs);
+    void videoDecoderChanged();
     void bufferChanged();
     // The open and its start seek are done: the overlay may start hiding.
     void playbackStarted();
@@ -144,6 +153,7 @@ private:
     double m_volume = 1.0;
     double m_lastVolume = 1.0;
     int m_subtitleIndex = -1;
+    QString m_videoDecoder;
     qint64 m_positionUs = 0;
     qint64 m_bufferUs = 0;
     qint64 m_durationUs = 0;

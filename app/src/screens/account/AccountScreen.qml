@@ -5,17 +5,20 @@ import "../auth"
 import "../library"
 
 // The fifth tab: an invitation to sign in for a visitor (also while the launch check runs), the account and its
-// entries for a signed-in user.
+// entries for a signed-in user. The preferences (appearance, language, playback) are in its bar for everyone and
+// among the entries of a signed-in user.
 Item {
     id: root
     objectName: "accountScreen"
     readonly property bool signedIn: AuthProvider.isAuthenticated && AuthProvider.user !== undefined
     readonly property alias appearanceSheet: appearance
     readonly property alias languageSheet: language
+    readonly property alias playbackSheet: playback
     readonly property alias clearCacheDialog: clearDialog
 
     function showAppearance() { appearance.open() }
     function showLanguage() { language.open() }
+    function showPlayback() { playback.open() }
 
     Rectangle {
         anchors.fill: parent
@@ -51,6 +54,12 @@ Item {
                 icon.name: "language"
                 text: qsTr("settings.language")
                 onClicked: root.showLanguage()
+            }
+            FlatIconButton {
+                objectName: "playbackButton"
+                icon.name: "play_circle"
+                text: qsTr("settings.playback")
+                onClicked: root.showPlayback()
             }
         }
     }
@@ -225,6 +234,7 @@ Item {
                 }
                 Tile { iconName: "language"; text: qsTr("settings.language"); onClicked: root.showLanguage() }
                 Tile { iconName: "brightness_6"; text: qsTr("settings.appearance"); onClicked: root.showAppearance() }
+                Tile { iconName: "play_circle"; text: qsTr("settings.playback"); onClicked: root.showPlayback() }
                 Tile {
                     objectName: "clearCacheTile"
                     iconName: "cleaning_services"; text: qsTr("settings.clear_cache")
@@ -242,6 +252,7 @@ Item {
 
     AppearanceSheet { id: appearance }
     LanguageSheet { id: language }
+    PlaybackSheet { id: playback }
     ConfirmDialog {
         id: clearDialog
         objectName: "clearCacheDialog"

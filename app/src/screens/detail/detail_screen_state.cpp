@@ -293,6 +293,8 @@ void DetailScreenState::launch(const PlayRequest &request, qint64 startSeconds)
         {QStringLiteral("reportsProgress"), request.track && signedIn()},
         {QStringLiteral("initialSpeed"), m_speed},
         {QStringLiteral("backdropUrl"), m_item.backdropUrl().value_or(m_item.posterUrl().value_or(QString()))},
+        // The desktop's media controls show the title's poster.
+        {QStringLiteral("artUrl"), m_item.posterUrl().value_or(m_item.backdropUrl().value_or(QString()))},
     };
 
     // The next episode follows in the service's order, across seasons.
@@ -304,6 +306,9 @@ void DetailScreenState::launch(const PlayRequest &request, qint64 startSeconds)
                 continue;
             if (episodes[i].introEnd() && *episodes[i].introEnd() > 0)
                 inputs.insert(QStringLiteral("introEnd"), double(*episodes[i].introEnd()) * 1e6);
+            inputs.insert(QStringLiteral("seriesTitle"), m_item.title());
+            inputs.insert(QStringLiteral("seasonNumber"), int(episodes[i].season()));
+            inputs.insert(QStringLiteral("episodeNumber"), int(episodes[i].episodeNumber()));
             if (i + 1 < episodes.size() && episodes[i + 1].videoUrl() && !episodes[i + 1].videoUrl()->isEmpty()) {
                 next = episodes[i + 1];
                 inputs.insert(QStringLiteral("hasNext"), true);

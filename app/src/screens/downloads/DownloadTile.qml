@@ -23,7 +23,9 @@ Rectangle {
     border.width: 1
 
     function play() {
-        Navigator.open(Routes.player, { localFile: tile.item.localPath, title: tile.item.title })
+        Navigator.open(Routes.player, { localFile: tile.item.localPath, title: tile.item.title,
+                                        artUrl: tile.item.posterUrl !== undefined && tile.item.posterUrl !== null
+                                                ? tile.item.posterUrl : "" })
     }
 
     RowLayout {

@@ -5,7 +5,8 @@ import Lumora.Player
 
 // The player as the application opens it (route "player"): the player package's page with the application's
 // texts, colours, font and reading direction. A source from the service plays only as an http or https
-// address; a downloaded file comes through `localFile` alone.
+// address; a downloaded file comes through `localFile` alone. The desktop's media controls and hardware decoding
+// follow the playback preferences as they are when the page opens.
 FocusScope {
     id: page
 
@@ -22,6 +23,11 @@ FocusScope {
     property real introEnd: 0
     property real initialSpeed: 1
     property string backdropUrl
+    // For the desktop's media controls: an episode's series, season and episode number, and a picture.
+    property string seriesTitle
+    property int seasonNumber: 0
+    property int episodeNumber: 0
+    property string artUrl
 
     signal progress(real position, real duration)
     signal next()
@@ -51,6 +57,12 @@ FocusScope {
         introEnd: page.introEnd
         initialSpeed: page.initialSpeed
         backdropUrl: page.backdropUrl
+        seriesTitle: page.seriesTitle
+        seasonNumber: page.seasonNumber
+        episodeNumber: page.episodeNumber
+        artUrl: page.artUrl
+        mediaControls: PlaybackPreferences.mediaControls
+        hardwareDecoding: PlaybackPreferences.hardwareDecoding
         labels: PlayerAdapter.labels()
         theme: PlayerAdapter.theme
         speeds: PlayerAdapter.speeds

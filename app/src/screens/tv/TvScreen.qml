@@ -19,7 +19,8 @@ FocusScope {
     Component.onCompleted: state.load()
 
     function play(channel) {
-        Navigator.open(Routes.player, { source: channel.streamUrl, title: channel.name })
+        Navigator.open(Routes.player, { source: channel.streamUrl, title: channel.name,
+                                        artUrl: channel.logoUrl !== undefined && channel.logoUrl !== null ? channel.logoUrl : "" })
     }
 
     Rectangle {

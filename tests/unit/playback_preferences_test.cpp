@@ -1,0 +1,99 @@
+// The player's preferences: their defaults, what is kept across runs (written by one instance, read by a new one) and
+// the words that mean nothing.
+#include "core/localization.h"
+#include "core/playback_preferences.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lu;
+
+class PlaybackPreferencesTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString settingsFile() const { return m_dir.filePath(QStringLiteral("settings.ini")); }
+
+private slots:
+    void init() { QFile::remove(settingsFile()); }
+
+    void defaultsAreMediaControlsOnAndAutomaticDecoding()
+    {
+        PlaybackPreferences preferences(settingsFile());
+        QVERIFY(preferences.mediaControls());
+        QCOMPARE(preferences.hardwareDecoding(), QStringLiteral("auto"));
+    }
+
+    void choicesAreKeptAcrossRuns()
+    {
+        {
+            PlaybackPreferences preferences(settingsFile());
+            QSignalSpy changed(&preferences, &PlaybackPreferences::changed);
+            preferences.setMediaControls(false);
+            preferences.setHardwareDecoding(QStringLiteral("off"));
+            QCOMPARE(changed.count(), 2);
+            // The same choice again changes nothing.
+            preferences.setMediaControls(false);
+            preferences.setHardwareDecoding(QStringLiteral("off"));
+            QCOMPARE(changed.count(), 2);
+        }
+        {
+            QSettings written(settingsFile(), QSettings::IniFormat);
+            QCOMPARE(written.value(PlaybackPreferences::mediaControlsKey()).toBool(), false);
+            QCOMPARE(written.value(PlaybackPreferences::hardwareDecodingKey()).toString(), QStringLiteral("off"));
+        }
+        {
+            PlaybackPreferences next(settingsFile());
+            QVERIFY(!next.mediaControls());
+            QCOMPARE(next.hardwareDecoding(), QStringLiteral("off"));
+            next.setMediaControls(true);
+            next.setHardwareDecoding(QStringLiteral("auto"));
+        }
+        PlaybackPreferences third(settingsFile());
+        QVERIFY(third.mediaControls());
+        QCOMPARE(third.hardwareDecoding(), QStringLiteral("auto"));
+    }
+
+    void unknownWordsMeanTheDefaults()
+    {
+        {
+            QSettings s(settingsFile(), QSettings::IniFormat);
+            s.setValue(PlaybackPreferences::hardwareDecodingKey(), QStringLiteral("vaapi"));
+        }
+        PlaybackPreferences preferences(settingsFile());
+        QCOMPARE(preferences.hardwareDecoding(), QStringLiteral("auto"));
+        QVERIFY(preferences.mediaControls());
+        QSignalSpy changed(&preferences, &PlaybackPreferences::changed);
+        preferences.setHardwareDecoding(QStringLiteral("nvdec"));
+        QCOMPARE(preferences.hardwareDecoding(), QStringLiteral("auto"));
+        QCOMPARE(changed.count(), 0);
+    }
+
+    // The program's own store is the one the interface language is kept in.
+    void theProgramKeepsThemWithTheLanguage()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Lumora"));
+        QCoreApplication::setApplicationName(QStringLiteral("Lumora"));
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        PlaybackPreferences &preferences = PlaybackPreferences::instance();
+        preferences.setHardwareDecoding(QStringLiteral("off"));
+        preferences.setMediaControls(false);
+        QSettings store;
+        QCOMPARE(store.fileName(), config.filePath(QStringLiteral("Lumora/Lumora.conf")));
+        QCOMPARE(store.value(PlaybackPreferences::hardwareDecodingKey()).toString(), QStringLiteral("off"));
+        QCOMPARE(store.value(PlaybackPreferences::mediaControlsKey()).toBool(), false);
+        Localization l10n(QStringLiteral(":/Lumora/assets/translations"));
+        l10n.initialize();
+        l10n.setLanguage(QStringLiteral("tr"));
+        QSettings again;
+        QCOMPARE(again.value(Localization::settingsKey()).toString(), QStringLiteral("tr"));
+        QCOMPARE(again.value(PlaybackPreferences::hardwareDecodingKey()).toString(), QStringLiteral("off"));
+    }
+};
+
+QTEST_MAIN(PlaybackPreferencesTest)
+#include "playback_preferences_test.moc"
