@@ -292,7 +292,8 @@ private slots:
         QVERIFY(succeeds(engine.seek(5'500'000)));
         QTRY_COMPARE(seeked.count(), 1);
         QVERIFY(qAbs(seeked.at(0).at(0).toLongLong() - 5'500'000) <= 100'000);
-        QCOMPARE(engine.currentPositionUs(), seeked.at(0).at(0).toLongLong());
+        // The position the engine shows agrees with the report (a frame's worth: position updates keep arriving).
+        QVERIFY(qAbs(engine.currentPositionUs() - seeked.at(0).at(0).toLongLong()) <= 50'000);
         QVERIFY(succeeds(engine.play()));
         QVERIFY(succeeds(engine.seek(2'000'000)));
         QTRY_COMPARE(seeked.count(), 2);
