@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a distribution checks it, then installed with apt, run against the demo service, and removed
 # without a trace. It installs system-wide: it needs root (CI runs as root) and always removes the package again.
+# Every step has a bound, so the script ends and removes the package well before ctest's timeout would kill it.
 set -euo pipefail
 root=$1
 build=$2
@@ -23,17 +24,30 @@ chmod 755 "$work"
 installed=0
 service_pid=""
 client_pid=""
+# Ends a process we started: politely, then for good.
+stop() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 1 100); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 cleanup() {
+  set +e
   for pid in $client_pid $service_pid; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    stop "$pid"
   done
   if [ "$installed" = 1 ]; then
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq lumora >/dev/null 2>&1 \
-      || "${sudo[@]}" dpkg --purge lumora >/dev/null 2>&1 || true
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive timeout 120 apt-get purge -y -qq lumora >/dev/null 2>&1 \
+      || "${sudo[@]}" timeout 60 dpkg --purge lumora >/dev/null 2>&1
   fi
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Handlers of links as a user with no settings of their own sees them: only what is installed on the system counts.
 mkdir -p "$work/home/.config" "$work/home/.local/share" "$work/home/.cache"
@@ -44,8 +58,9 @@ handler() { xdg-mime query default x-scheme-handler/lumora 2>/dev/null || true; 
 [ "$(handler)" != lumora.desktop ] || fail "lumora: links already go to a lumora.desktop before the package is installed"
 
 # --- The package, built from this tree -------------------------------------------------------------------------
-LUMORA_BUILD_DIR="$build" "$root/scripts/package" >"$work/package.out" 2>"$work/package.err" \
-  || { cat "$work/package.err" >&2; fail "scripts/package failed"; }
+# scripts/test has built the tree already: this builds nothing more, unless the tree changed since.
+LUMORA_BUILD_DIR="$build" timeout 240 "$root/scripts/package" >"$work/package.out" 2>"$work/package.err" \
+  || { cat "$work/package.err" >&2; fail "scripts/package failed or took over 240 s"; }
 deb=$(tail -n 1 "$work/package.out")
 [ "$(basename "$deb")" = "lumora_${version}_amd64.deb" ] || fail "unexpected package name: $deb"
 cat "$work/package.err"
@@ -71,7 +86,7 @@ for size in 16x16 32x32 48x48 128x128 256x256; do
 done
 
 # What distributions run on a package. Warnings that stay are explained in the README.
-lintian --fail-on error --tag-display-limit 0 "$deb" | tee "$work/lintian" || fail "lintian reports errors"
+timeout 120 lintian --fail-on error --tag-display-limit 0 "$deb" | tee "$work/lintian" || fail "lintian reports errors"
 
 # --- Installed ---------------------------------------------------------------------------------------------------
 # apt reads the file as its own unprivileged user: the folder must be readable by all.
@@ -80,7 +95,7 @@ cp "$deb" "$work/debs/"
 chmod 755 "$work/debs"
 chmod 644 "$work/debs/"*.deb
 installed=1
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive timeout 120 apt-get install -y -qq --no-install-recommends \
   "$work/debs/$(basename "$deb")" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install failed"; }
 dpkg-query -W -f='${Status}' lumora | grep -qx 'install ok installed' || fail "dpkg does not list lumora as installed"
 dpkg -L lumora >"$work/installed"
@@ -102,7 +117,7 @@ done
 [ "$(handler)" = lumora.desktop ] || fail "xdg-mime names '$(handler)' for lumora: links, not lumora.desktop"
 
 # What a person types first, without a display: it answers and ends before it would open a window.
-no_display=(env -u DISPLAY -u WAYLAND_DISPLAY)
+no_display=(timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY)
 out=$("${no_display[@]}" /usr/bin/lumora --version) || fail "lumora --version failed"
 [ "$out" = "lumora $(dpkg-query -W -f='${Version}' lumora)" ] || fail "lumora --version says '$out'"
 "${no_display[@]}" /usr/bin/lumora --help >"$work/help" || fail "lumora --help failed"
@@ -120,10 +135,12 @@ grep -q -- '--no-such-option' "$work/stderr" || fail "the message does not name 
 # --- Run against the demo service, to its first frame and the home page from the service ------------------------
 "$build/bin/lumora-demo-service" --port 0 --data-dir "$work/service" --no-media >"$work/service.log" 2>&1 &
 service_pid=$!
-until base=$(grep -o 'listening on http://127\.0\.0\.1:[0-9]*/api/v1' "$work/service.log"); do
-  kill -0 "$service_pid" 2>/dev/null || { cat "$work/service.log" >&2; fail "the demo service stopped"; }
+for _ in $(seq 1 600); do
+  base=$(grep -o 'listening on http://127\.0\.0\.1:[0-9]*/api/v1' "$work/service.log") && break
+  kill -0 "$service_pid" 2>/dev/null || break
   sleep 0.1
 done
+[ -n "$base" ] || { cat "$work/service.log" >&2; fail "the demo service did not listen"; }
 base=${base#listening on }
 
 QT_QPA_PLATFORM=xcb LUMORA_FIRST_FRAME_MARK=1 /usr/bin/lumora --api-base "$base" >"$work/client.out" 2>"$work/client.err" &
@@ -138,7 +155,7 @@ grep -qx first-frame "$work/client.out" && grep -qx home-painted "$work/client.o
 
 # Desktops tie the window to its entry by the window's class.
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
-window=$(xdotool search --pid "$client_pid" --name '^Lumora$' | head -n 1)
+window=$(xdotool search --pid "$client_pid" --name '^Lumora$' | sed -n 1p)
 [ -n "$window" ] || fail "no window of the installed lumora"
 xprop -id "$window" WM_CLASS | grep -q ", \"$wm_class\"$" \
   || fail "StartupWMClass=$wm_class does not match the window: $(xprop -id "$window" WM_CLASS)"
@@ -156,22 +173,21 @@ for module in $imports; do
 done
 # And libmpv, which the player opens by name when it first plays.
 for name in $(strings /usr/lib/lumora/data/liblu_video_player.so | grep -xE 'libmpv\.so\.[0-9]+'); do
-  path=$(ldconfig -p | awk -v name="$name" '$1 == name && /x86-64/ { print $NF; exit }')
+  path=$(ldconfig -p | awk -v name="$name" '$1 == name && /x86-64/ && !found { print $NF; found = 1 }')
   [ -n "$path" ] || fail "$name, which the player opens, is not on this machine"
   loaded+=$'\n'"$(readlink -f "$path")"
 done
 for file in $loaded; do
-  owner=$(dpkg -S "$file" 2>/dev/null | head -n 1 | cut -d: -f1) || true
+  owner=$(dpkg -S "$file" 2>/dev/null | sed -n '1s/:.*//p') || true
   [ -n "$owner" ] || fail "$file belongs to no package"
   grep -qx "$owner" <<<"$depends" || fail "lumora loads $file from $owner, which it does not depend on"
 done
 
-kill "$client_pid"
-wait "$client_pid" 2>/dev/null || true
+stop "$client_pid"
 client_pid=""
 
 # --- Removed -------------------------------------------------------------------------------------------------------
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq lumora >"$work/apt.log" 2>&1 \
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive timeout 120 apt-get purge -y -qq lumora >"$work/apt.log" 2>&1 \
   || { cat "$work/apt.log" >&2; fail "apt-get purge failed"; }
 installed=0
 if dpkg -s lumora >/dev/null 2>&1; then fail "dpkg still knows lumora after the purge"; fi
