@@ -57,5 +57,5 @@ int main(int argc, char **argv)
     const LumoraProject project{dataDir.c_str(), modulePath.c_str(), argc, args.data()};
     const int rc = entry(&project);
     // The module is left loaded: its static objects are torn down at process exit.
-    return rc == LUMORA_EXIT_OK ? 0 : 1;
+    return rc == LUMORA_EXIT_OK || rc == LUMORA_EXIT_USAGE ? rc : 1;
 }

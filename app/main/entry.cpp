@@ -5,6 +5,7 @@
 #include "core/app_window.h"
 #include "core/api_client.h"
 #include "core/app_config.h"
+#include "core/command_line.h"
 #include "core/corner_image_provider.h"
 #include "core/deep_links.h"
 #include "core/image_cache.h"
@@ -174,6 +175,26 @@ extern "C" Q_DECL_EXPORT int lumora_app_run(const LumoraProject *project)
 {
     if (!project || project->argc < 1 || !project->argv)
         return LUMORA_EXIT_FAILED;
+
+    // 0. The command line, before anything needs a display.
+    QStringList arguments;
+    for (int i = 0; i < project->argc; ++i)
+        arguments << QString::fromUtf8(project->argv[i]);
+    const lu::CommandLine commandLine = lu::readCommandLine(arguments);
+    switch (commandLine.action) {
+    case lu::CommandLine::Action::help:
+        std::fputs(lu::helpText(lu::defaultApiBase()).toUtf8().constData(), stdout);
+        return LUMORA_EXIT_OK;
+    case lu::CommandLine::Action::version:
+        std::fputs(lu::versionText().toUtf8().constData(), stdout);
+        return LUMORA_EXIT_OK;
+    case lu::CommandLine::Action::misuse:
+        std::fprintf(stderr, "lumora: %s\nTry 'lumora --help' for more information.\n",
+                     commandLine.error.toUtf8().constData());
+        return LUMORA_EXIT_USAGE;
+    case lu::CommandLine::Action::run:
+        break;
+    }
 
     // 1. The toolkit, rendering through OpenGL so that the video surface can share the scene's context.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

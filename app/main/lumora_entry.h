@@ -13,7 +13,7 @@ struct LumoraProject {
 };
 
 // Return codes of the entry.
-enum { LUMORA_EXIT_OK = 0, LUMORA_EXIT_FAILED = 1 };
+enum { LUMORA_EXIT_OK = 0, LUMORA_EXIT_FAILED = 1, LUMORA_EXIT_USAGE = 2 /* a wrong command line */ };
 
 typedef int (*LumoraEntryFn)(const struct LumoraProject *project);
 
