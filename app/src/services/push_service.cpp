@@ -36,11 +36,6 @@ PushService::PushService(QObject *parent) : QObject(parent), m_channel(this)
     connect(&m_foldTimer, &QTimer::timeout, this, &PushService::showFolded);
 }
 
-QString PushService::shortened(const QString &text, qsizetype max)
-{
-    return shortenedText(text, max);
-}
-
 QUrl PushService::topicUrl(const QUrl &apiBase)
 {
     QUrl url = apiBase;
@@ -127,7 +122,7 @@ QCoro::Task<> PushService::showNotification(PushMessage::Notification part, QStr
     QPointer<PushService> self(this);
     emit notificationShown(payload);
     const std::optional<uint> id = co_await DesktopNotifications::instance().showClickable(
-        shortened(part.title, kMaxTitleChars), shortened(part.body, kMaxBodyChars));
+        shortenedText(part.title, kMaxTitleChars), shortenedText(part.body, kMaxBodyChars));
     if (!self || !id)
         co_return;
     if (m_shown.size() >= kMaxRemembered)

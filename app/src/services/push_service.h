@@ -42,8 +42,6 @@ public:
     static QUrl topicUrl(const QUrl &apiBase);
     // "<target_type>|<target_slug>", each empty when absent: how a notification remembers its title.
     static QString payloadFrom(const QVariantMap &data);
-    // The text cut to at most max characters, at a character's boundary, the last one an ellipsis.
-    static QString shortened(const QString &text, qsizetype max);
     // The data a payload stands for.
     static QVariantMap dataFromPayload(const QString &payload);
 
