@@ -38,6 +38,7 @@ LuVideoPlayerState::LuVideoPlayerState(EngineFactory factory, std::shared_ptr<Pl
 {
     connect(m_session, &PlaybackSession::engineCreated, this, &LuVideoPlayerState::engineCreated);
     connect(m_session, &PlaybackSession::transportChanged, this, &LuVideoPlayerState::transportChanged);
+    connect(m_session, &PlaybackSession::transportChanged, this, &LuVideoPlayerState::applyStartingSubtitle);
     connect(m_session, &PlaybackSession::settingsChanged, this, &LuVideoPlayerState::settingsChanged);
     connect(m_session, &PlaybackSession::bufferChanged, this, &LuVideoPlayerState::bufferChanged);
     connect(m_session, &PlaybackSession::videoDecoderChanged, this, &LuVideoPlayerState::videoDecoderChanged);
@@ -141,6 +142,8 @@ void LuVideoPlayerState::start()
                       .startPositionUs = m_startPositionUs,
                       .reportsProgress = m_reportsProgress,
                       .initialSpeed = m_initialSpeed,
+                      .initialVolume = m_initialVolume,
+                      .initialMuted = m_initialMuted,
                       .hardwareDecoding = m_hardwareDecoding != QLatin1String("off")});
     placeSubtitles();
     if (m_mediaControlsAllowed)
@@ -308,32 +311,77 @@ void LuVideoPlayerState::setSpeed(double speed)
     emit speedPicked(speed);
 }
 
+int LuVideoPlayerState::subtitleFor(const QString &language, const QList<LuSubtitle> &tracks)
+{
+    const QString wanted = language.trimmed();
+    if (wanted.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        if (tracks[i].language.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    const auto primary = [](const QString &tag) { return tag.trimmed().section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0); };
+    const QString wantedPrimary = primary(wanted);
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        if (primary(tracks[i].language).compare(wantedPrimary, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+void LuVideoPlayerState::applyStartingSubtitle()
+{
+    // Tracks are added to an open file, so the first choice waits for playback to be ready.
+    if (m_startingSubtitleApplied || !m_session->ready())
+        return;
+    m_startingSubtitleApplied = true;
+    const int index = subtitleFor(m_subtitleLanguage, m_subtitles);
+    if (index >= 0)
+        m_session->selectSubtitle(index, m_subtitles);
+}
+
 void LuVideoPlayerState::selectSubtitle(int index)
 {
+    if (index < -1 || index >= m_subtitles.size())
+        return;
     m_session->selectSubtitle(index, m_subtitles);
+    emit subtitlePicked(index == -1 ? QString() : m_subtitles.at(index).language);
 }
 
 void LuVideoPlayerState::quickToggleSubtitle()
 {
     if (m_subtitles.isEmpty())
         return;
-    selectSubtitle(m_session->subtitleIndex() == -1 ? 0 : -1);
+    if (m_session->subtitleIndex() != -1) {
+        selectSubtitle(-1);
+        return;
+    }
+    // On again: the language this page started with when it has one, else the first track.
+    selectSubtitle(std::max(0, subtitleFor(m_subtitleLanguage, m_subtitles)));
+}
+
+void LuVideoPlayerState::volumeChangedByUser()
+{
+    emit volumePicked(m_session->lastVolume(), m_session->volume() == 0);
 }
 
 void LuVideoPlayerState::toggleMute()
 {
     m_session->toggleMute();
+    volumeChangedByUser();
 }
 
 void LuVideoPlayerState::nudgeVolume(double delta)
 {
     m_session->setVolume(m_session->volume() + delta);
     m_overlay->showHud(std::nullopt, m_session->volume());
+    volumeChangedByUser();
 }
 
 void LuVideoPlayerState::setVolumeFromSlider(double value)
 {
     m_session->setVolume(value);
+    volumeChangedByUser();
 }
 
 void LuVideoPlayerState::startBoost()
@@ -420,6 +468,7 @@ void LuVideoPlayerState::onVerticalDrag(double dy, bool isEnd)
     if (isEnd) {
         m_session->setVolume(m_session->volume() + delta);
         m_overlay->showHud(std::nullopt, m_session->volume());
+        volumeChangedByUser();
     } else {
         m_overlay->adjustBrightness(delta);
     }

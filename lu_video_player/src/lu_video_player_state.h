@@ -33,6 +33,11 @@ class LuVideoPlayerState : public QObject
     Q_PROPERTY(qint64 startPosition MEMBER m_startPositionUs)
     Q_PROPERTY(bool reportsProgress MEMBER m_reportsProgress)
     Q_PROPERTY(double initialSpeed MEMBER m_initialSpeed)
+    // The volume (0-1) the page starts at, and whether it starts muted (the volume then returns on unmuting).
+    Q_PROPERTY(double initialVolume MEMBER m_initialVolume)
+    Q_PROPERTY(bool initialMuted MEMBER m_initialMuted)
+    // The language of the subtitle track shown from the start ("fa", "en-US"); none when empty or not offered.
+    Q_PROPERTY(QString subtitleLanguage MEMBER m_subtitleLanguage)
     Q_PROPERTY(QVariantList subtitles READ subtitlesVariant WRITE setSubtitlesVariant NOTIFY inputsChanged)
     Q_PROPERTY(bool hasNext READ hasNext WRITE setHasNext NOTIFY inputsChanged)
     Q_PROPERTY(qint64 introEnd READ introEndOrZero WRITE setIntroEnd NOTIFY inputsChanged)
@@ -95,6 +100,9 @@ public:
     ~LuVideoPlayerState() override;
 
     void setSubtitles(QList<LuSubtitle> subtitles);
+    // The first track in `tracks` of `language`: the same tag ("pt-BR" for "pt-br"), else the same primary
+    // language ("fa" for "fa-IR" and the other way round); -1 when none is, or the language is empty.
+    static int subtitleFor(const QString &language, const QList<LuSubtitle> &tracks);
 
     // How a failed source is asked whether it is being prepared (tests script it).
     void setPreparingProbe(PlaybackSession::PreparingProbe probe) { m_session->setPreparingProbe(std::move(probe)); }
@@ -187,6 +195,10 @@ signals:
     void progress(qint64 positionUs, qint64 durationUs);
     void nextRequested();
     void speedPicked(double speed);
+    // The person changed the volume: its level (kept while muted) and whether it is muted now.
+    void volumePicked(double level, bool muted);
+    // The person chose a subtitle track: its language, empty for none.
+    void subtitlePicked(const QString &language);
     // To the page.
     void closeRequested();
     void rippleFlashed();
@@ -205,6 +217,8 @@ private:
     void setHasNext(bool hasNext);
     void startMediaControls();
     void updateMediaControls();
+    void volumeChangedByUser();
+    void applyStartingSubtitle();
 
     QVariantList subtitlesVariant() const;
     void setSubtitlesVariant(const QVariantList &list);
@@ -219,6 +233,10 @@ private:
     qint64 m_startPositionUs = 0;
     bool m_reportsProgress = false;
     double m_initialSpeed = 1.0;
+    double m_initialVolume = 1.0;
+    bool m_initialMuted = false;
+    QString m_subtitleLanguage;
+    bool m_startingSubtitleApplied = false;
     QList<LuSubtitle> m_subtitles;
     bool m_hasNext = false;
     bool m_miniAvailable = false;

@@ -9,6 +9,7 @@
   a11y.py count NAME N [TIMEOUT_S] wait until exactly N controls are named NAME, on screen or scrolled away
   a11y.py count NAME               print how many controls are named NAME
   a11y.py value NAME [TIMEOUT_S]   print its value (a slider's position)
+  a11y.py checked NAME [TIMEOUT_S] wait until a showing control named NAME is checked (a chosen option)
   a11y.py where NAME [TIMEOUT_S]   print where it is in the window and the window's size: "x y w h W H"
   a11y.py dump                     print the showing part of the tree
 
@@ -162,6 +163,17 @@ def main(argv):
                 return 0
             if time.monotonic() >= deadline:
                 print("a11y: %r is still on screen" % name, file=sys.stderr)
+                return 1
+            time.sleep(0.1)
+    if command == "checked":
+        deadline = time.monotonic() + timeout
+        while True:
+            app = application()
+            if app is not None and any(name == acc.name and showing(acc) and has_state(acc, pyatspi.STATE_CHECKED)
+                                       for acc in walk(app)):
+                return 0
+            if time.monotonic() >= deadline:
+                print("a11y: no checked control named %r on screen" % name, file=sys.stderr)
                 return 1
             time.sleep(0.1)
     # Waiting is for what a person would see; pressing may reach a control a list scrolled away.

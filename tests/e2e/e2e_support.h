@@ -93,6 +93,30 @@ inline QString a11yOutput(const QStringList &args)
     return output(QStringLiteral("/usr/bin/python3"), QStringList{a11yScript()} + args).trimmed();
 }
 
+// Where the player's seek bar says playback is, in seconds; -1 while there is none.
+inline double playerPosition()
+{
+    bool ok = false;
+    const double seconds = a11yOutput({QStringLiteral("value"), QStringLiteral("key:player.position"),
+                                       QStringLiteral("0")}).toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
+// Waits until the player has played past `seconds`; the position last read. Read once per try: the sample clips
+// last ten seconds and then go on to the next episode, so a second read for the check (as QTRY_VERIFY makes) can
+// find the next episode at its start on a slow machine.
+inline double waitPlayedPast(double seconds, int timeoutMs = 90000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    double at = playerPosition();
+    while (at <= seconds && waited.elapsed() < timeoutMs) {
+        QTest::qWait(100);
+        at = playerPosition();
+    }
+    return at;
+}
+
 // How many controls are named `name` (on screen or scrolled away); -1 when the tree could not be read.
 inline int a11yCount(const QString &name)
 {

@@ -42,15 +42,6 @@ class WatchE2eTest : public QObject
         return a11y({QStringLiteral("press"), QStringLiteral("key:common.play")});
     }
 
-    // Where the player's seek bar says playback is, in seconds; -1 while it is not on screen.
-    static double playedSeconds()
-    {
-        bool ok = false;
-        const double seconds = a11yOutput({QStringLiteral("value"), QStringLiteral("key:player.position"),
-                                           QStringLiteral("0")}).toDouble(&ok);
-        return ok ? seconds : -1;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -104,7 +95,8 @@ private slots:
         QVERIFY2(pressPlay(), "the series page's play button");
 
         // Closed a few seconds in, the player reports where it stopped.
-        QTRY_VERIFY_WITH_TIMEOUT(playedSeconds() > 4, 90000);
+        const double played = waitPlayedPast(4);
+        QVERIFY2(played > 4, qPrintable(QString::number(played)));
         m_run.keep(QStringLiteral("playing"));
         key(QStringLiteral("Escape"));
         QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:home.my_list"), QStringLiteral("5")}), "the series page after Escape");
@@ -124,7 +116,7 @@ private slots:
         qint64 lastAt = 0;
         bool resumed = false;
         while (!resumed && clock.elapsed() < 60000) {
-            const double seconds = playedSeconds();
+            const double seconds = playerPosition();
             const qint64 at = clock.elapsed();
             if (seconds < 0)
                 continue;

@@ -3,6 +3,7 @@
 // page is a stand-in with the real page's signals, so every input the page hands over can be read.
 #include "app/lumora_app.h"
 #include "core/api_client.h"
+#include "core/playback_preferences.h"
 #include "core/secure_store.h"
 #include "providers/auth_provider.h"
 #include "providers/library_provider.h"
@@ -13,7 +14,9 @@
 #include "request_json.h"
 
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <boost/json/parse.hpp>
@@ -38,6 +41,7 @@ signals:
     void progress(double position, double duration);
     void next();
     void speedPicked(double speed);
+    void subtitlePicked(const QString &language);
 };
 
 namespace {
@@ -71,6 +75,8 @@ class DetailPlayTest : public QObject
     QList<QPointer<FakePlayer>> m_players;
     QList<QObject *> m_closed;
     int m_subscriptionPages = 0;
+    // The preferences store of this run, away from the user's own.
+    QTemporaryDir m_config;
 
     static QString api(const char *path) { return QStringLiteral("/api/v1") + QLatin1String(path); }
 
@@ -107,6 +113,7 @@ class DetailPlayTest : public QObject
 private slots:
     void initTestCase()
     {
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         SecureStore::setDefaultService(QStringLiteral("lumora-test-detail-play"));
     }
 
@@ -419,6 +426,61 @@ private slots:
             return FakeRequest();
         }();
         QCOMPARE(lookup.query.queryItemValue("episode_id"), QString::number(episode));
+    }
+
+    // The subtitle language picked in a series' player comes back on its next episode (from the up-next card and
+    // from the page) and in the next run; subtitles turned off stay off; a title never given a choice, and a
+    // trailer, get the preferred language, and a trailer's choice is not kept.
+    void subtitleChoiceFollowsTheSeries()
+    {
+        PlaybackPreferences &preferences = PlaybackPreferences::instance();
+        preferences.setSubtitleLanguage(QStringLiteral("en"));
+        signIn(true);
+        m_service->on("GET", api("/me/progress"), FakeResponse::json("{}"));
+        DetailScreenState state;
+        attach(state);
+        state.setFetch([](MediaItem s) -> QCoro::Task<MediaItem> { co_return s; },
+                       [](MediaItem) -> QCoro::Task<QList<MediaItem>> { co_return {}; });
+        // A series nobody chose for yet: the preferred language.
+        state.open(item(QByteArray(kSeries).replace("\"id\":7,", "\"id\":8,")));
+        state.playEpisode(state.item().episodes().at(0));
+        QTRY_COMPARE(m_players.size(), 1);
+        const auto language = [this](qsizetype i) { return m_players.at(i)->inputs.value("subtitleLanguage").toString(); };
+        QCOMPARE(language(0), QStringLiteral("en"));
+
+        emit m_players.at(0)->subtitlePicked(QStringLiteral("fa"));
+        emit m_players.at(0)->next();
+        QTRY_COMPARE(m_players.size(), 2);
+        QCOMPARE(language(1), QStringLiteral("fa"));
+        state.playEpisode(state.item().episodes().at(0));
+        QTRY_COMPARE(m_players.size(), 3);
+        QCOMPARE(language(2), QStringLiteral("fa"));
+
+        // The next run reads what this one wrote.
+        PlaybackPreferences nextRun(QSettings().fileName());
+        QCOMPARE(nextRun.subtitleFor(PlaybackPreferences::titleKey(QStringLiteral("series"), 8)), QStringLiteral("fa"));
+        QCOMPARE(nextRun.subtitleFor(PlaybackPreferences::titleKey(QStringLiteral("series"), 9)), QStringLiteral("en"));
+
+        // Off is a choice too.
+        emit m_players.at(2)->subtitlePicked(QString());
+        state.playEpisode(state.item().episodes().at(1));
+        QTRY_COMPARE(m_players.size(), 4);
+        QCOMPARE(language(3), QString());
+
+        // A movie never watched, and a trailer whose choice is not kept.
+        DetailScreenState film;
+        attach(film);
+        film.setFetch([](MediaItem s) -> QCoro::Task<MediaItem> { co_return s; },
+                      [](MediaItem) -> QCoro::Task<QList<MediaItem>> { co_return {}; });
+        film.open(item(movie(true).replace("\"id\":12", "\"id\":13")));
+        film.playTrailer();
+        QTRY_COMPARE(m_players.size(), 5);
+        QCOMPARE(language(4), QStringLiteral("en"));
+        emit m_players.at(4)->subtitlePicked(QStringLiteral("fa"));
+        film.playMain();
+        QTRY_COMPARE(m_players.size(), 6);
+        QCOMPARE(language(5), QStringLiteral("en"));
+        preferences.setSubtitleLanguage(QString());
     }
 
     // A trailer is never tracked: no mark, no lookup, no reports.

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 using lu::LuVideoPlayerState;
 using lu::PlaybackSession;
 using lumora::test::ScriptedEngine;
@@ -574,6 +576,108 @@ private slots:
         QCOMPARE(d->state->brightness(), 0.8);
         QCOMPARE(d->state->hudBrightness().value_or(-1), 0.8);
         QVERIFY(!d->state->hudVolume().has_value());
+    }
+
+    // The volume the page starts at, muted or not, and what each way of changing it reports for keeping.
+    void startingVolumeAndWhatIsReported()
+    {
+        auto s = started([](LuVideoPlayerState &st) {
+            st.setProperty("initialVolume", 0.3);
+            st.setProperty("initialMuted", true);
+        });
+        QCOMPARE(s->engine->matching("volume"), QStringList{"volume 0"});
+        QCOMPARE(s->state->volume(), 0.0);
+        QSignalSpy picked(s->state.get(), &LuVideoPlayerState::volumePicked);
+        s->state->toggleMute();
+        QCOMPARE(s->engine->calls.last(), QStringLiteral("volume 30"));
+        s->state->onKey(Qt::Key_Up, 0);
+        s->state->setVolumeFromSlider(0.0);
+        s->state->onVerticalDrag(-22, true);
+        const QList<QVariantList> expected{{0.3, false}, {0.35, false}, {0.35, true}, {0.1, false}};
+        QCOMPARE(picked.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QCOMPARE(picked.at(i).at(0).toDouble(), expected.at(i).at(0).toDouble());
+            QCOMPARE(picked.at(i).at(1).toBool(), expected.at(i).at(1).toBool());
+        }
+
+        // No number, or beyond the range, starts at full volume; unmuting from nothing returns to full volume.
+        struct Case {
+            double level;
+            bool muted;
+            double volume;
+        };
+        for (const Case c : {Case{0.0, true, 0.0}, Case{std::nan(""), true, 0.0}, Case{std::nan(""), false, 1.0},
+                             Case{4.0, false, 1.0}}) {
+            auto z = started([c](LuVideoPlayerState &st) {
+                st.setProperty("initialVolume", c.level);
+                st.setProperty("initialMuted", c.muted);
+            });
+            QCOMPARE(z->state->volume(), c.volume);
+            if (c.muted) {
+                z->state->toggleMute();
+                QCOMPARE(z->state->volume(), 1.0);
+            }
+        }
+    }
+
+    void subtitleForLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("index");
+        QTest::newRow("the same tag") << "en" << 1;
+        QTest::newRow("another case and spaces") << " EN " << 1;
+        QTest::newRow("a region picks the plain language") << "fa-IR" << 0;
+        QTest::newRow("the exact region before the first of its language") << "pt-br" << 3;
+        QTest::newRow("a plain language picks the first with a region") << "pt" << 2;
+        QTest::newRow("underscore form") << "pt_PT" << 2;
+        QTest::newRow("not offered") << "de" << -1;
+        QTest::newRow("none wanted") << "" << -1;
+    }
+    void subtitleForLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, index);
+        const QList<lu::LuSubtitle> tracks{{"fa", "فارسی", "https://x/fa.vtt"},
+                                           {"en", "English", "https://x/en.vtt"},
+                                           {"pt-PT", "Português", "https://x/pt.vtt"},
+                                           {"pt-BR", "Português (Brasil)", "https://x/br.vtt"}};
+        QCOMPARE(LuVideoPlayerState::subtitleFor(language, tracks), index);
+    }
+
+    // The starting language's track is shown once the source plays, without being reported as the person's choice;
+    // what the person then picks is reported by language, and turning subtitles on again returns to that language.
+    void startingSubtitleAndWhatIsReported()
+    {
+        auto s = started([](LuVideoPlayerState &st) {
+            st.setSubtitles({{"fa", "فارسی", "https://x/fa.vtt"}, {"en", "English", "https://x/en.vtt"}});
+            st.setProperty("subtitleLanguage", QStringLiteral("en"));
+        });
+        QSignalSpy picked(s->state.get(), &LuVideoPlayerState::subtitlePicked);
+        QCOMPARE(s->state->subtitleIndex(), 1);
+        QCOMPARE(s->engine->matching("sub"), QStringList{"sub https://x/en.vtt English en"});
+        // Later changes of the transport choose nothing again.
+        s->playing(false);
+        s->playing(true);
+        QCOMPARE(s->engine->count("sub"), 1);
+        QCOMPARE(picked.size(), 0);
+
+        s->state->quickToggleSubtitle();
+        s->state->quickToggleSubtitle();
+        QCOMPARE(s->state->subtitleIndex(), 1);
+        s->state->selectSubtitle(0);
+        s->state->selectSubtitle(7); // no such track: nothing
+        QCOMPARE(picked.size(), 3);
+        QCOMPARE(picked.at(0).at(0).toString(), QString());
+        QCOMPARE(picked.at(1).at(0).toString(), QStringLiteral("en"));
+        QCOMPARE(picked.at(2).at(0).toString(), QStringLiteral("fa"));
+
+        // A language the title does not offer shows none.
+        auto other = started([](LuVideoPlayerState &st) {
+            st.setSubtitles({{"fa", "فارسی", "https://x/fa.vtt"}});
+            st.setProperty("subtitleLanguage", QStringLiteral("tr"));
+        });
+        QCOMPARE(other->state->subtitleIndex(), -1);
+        QCOMPARE(other->engine->count("sub"), 0);
     }
 
     void seekByClampsToTheMedia()

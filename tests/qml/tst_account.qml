@@ -118,13 +118,19 @@ Item {
             tryVerify(() => sheet.opened)
             const toggle = findChild(sheet.contentItem, "mediaControlsSwitch")
             verify(toggle.checked)
-            // Everything fits: the last choice is inside the window.
-            const off0 = findChild(sheet.contentItem, "hardwareDecoding_off")
+            // Everything can be reached: the sheet's top stays in the window, and the last choice comes into it, by
+            // scrolling the rows when the window is too low for all of them.
             wait(300)
-            verify(off0.mapToItem(root, 0, off0.height).y <= root.height, "the last row is cut off: " + off0.mapToItem(root, 0, off0.height).y + " sheet y " + sheet.y + " h " + sheet.height + " implicit " + sheet.implicitHeight + " content " + sheet.contentItem.implicitHeight + " parent h " + sheet.parent.height)
-            grabImage(root).save("/tmp/qmlshots/account-playback-debug.png")
+            verify(sheet.y >= 0)
+            const rows = findChild(sheet.contentItem, "sheetRows")
+            const last = findChild(sheet.contentItem, "subtitleLanguage_tr")
+            if (rows.interactive)
+                rows.contentY = rows.contentHeight - rows.height
+            verify(last.mapToItem(root, 0, last.height).y <= root.height + 0.5,
+                   "the last row is out of reach: " + last.mapToItem(root, 0, last.height).y)
             if (fixture.screenshotDir() !== "")
                 grabImage(root).save(fixture.screenshotDir() + "/account-playback.png")
+            rows.contentY = 0
             compare(fixture.accessibleName(toggle), "Desktop media controls")
             mouseClick(toggle)
             verify(!PlaybackPreferences.mediaControls)
@@ -150,6 +156,16 @@ Item {
             verify(toggle.checked)
             mouseClick(auto)
             compare(PlaybackPreferences.hardwareDecoding, "auto")
+            // The subtitle language for titles given no choice: none until one is picked.
+            PlaybackPreferences.subtitleLanguage = ""
+            verify(findChild(sheet.contentItem, "subtitleLanguage_none").current)
+            verify(fixture.pressAccessibly(findChild(sheet.contentItem, "subtitleLanguage_fa")))
+            compare(PlaybackPreferences.subtitleLanguage, "fa")
+            verify(findChild(sheet.contentItem, "subtitleLanguage_fa").current)
+            verify(!findChild(sheet.contentItem, "subtitleLanguage_none").current)
+            verify(fixture.pressAccessibly(findChild(sheet.contentItem, "subtitleLanguage_none")))
+            compare(PlaybackPreferences.subtitleLanguage, "")
+            verify(sheet.opened)
             sheet.close()
             tryVerify(() => !sheet.visible)
         }

@@ -72,6 +72,51 @@ private slots:
         QCOMPARE(changed.count(), 0);
     }
 
+    // The volume is written once it rests and at exit, not on every step of a drag; damaged values mean full volume.
+    void volumeIsKeptAcrossRuns()
+    {
+        {
+            PlaybackPreferences preferences(settingsFile());
+            QCOMPARE(preferences.volume(), 1.0);
+            QVERIFY(!preferences.muted());
+            QSignalSpy changed(&preferences, &PlaybackPreferences::volumeChanged);
+            for (int step = 1; step <= 5; ++step)
+                preferences.rememberVolume(0.1 * step, false);
+            QCOMPARE(changed.count(), 5);
+            QVERIFY(!QSettings(settingsFile(), QSettings::IniFormat).contains(PlaybackPreferences::volumeKey()));
+            QTRY_COMPARE(QSettings(settingsFile(), QSettings::IniFormat).value(PlaybackPreferences::volumeKey()).toDouble(), 0.5);
+            // Exiting within the delay still keeps the last change.
+            preferences.rememberVolume(0.25, true);
+        }
+        PlaybackPreferences next(settingsFile());
+        QCOMPARE(next.volume(), 0.25);
+        QVERIFY(next.muted());
+
+        for (const char *damaged : {"0", "-1", "7", "nan", "loud"}) {
+            QSettings(settingsFile(), QSettings::IniFormat).setValue(PlaybackPreferences::volumeKey(), QString::fromLatin1(damaged));
+            QCOMPARE(PlaybackPreferences(settingsFile()).volume(), 1.0);
+        }
+    }
+
+    void subtitleLanguages()
+    {
+        {
+            PlaybackPreferences preferences(settingsFile());
+            QCOMPARE(preferences.subtitleLanguage(), QString());
+            preferences.setSubtitleLanguage(QStringLiteral("fa"));
+            preferences.rememberSubtitle(PlaybackPreferences::titleKey(QStringLiteral("series"), 7), QStringLiteral("en"));
+            preferences.rememberSubtitle(PlaybackPreferences::titleKey(QStringLiteral("movie"), 7), QString());
+            // A tag of absurd length is no choice.
+            preferences.rememberSubtitle(PlaybackPreferences::titleKey(QStringLiteral("movie"), 8), QString(5000, 'x'));
+        }
+        PlaybackPreferences next(settingsFile());
+        QCOMPARE(next.subtitleLanguage(), QStringLiteral("fa"));
+        QCOMPARE(next.subtitleFor(QStringLiteral("series-7")), QStringLiteral("en"));
+        QCOMPARE(next.subtitleFor(QStringLiteral("movie-7")), QString());
+        QCOMPARE(next.subtitleFor(QStringLiteral("movie-8")), QStringLiteral("fa"));
+        QCOMPARE(next.subtitleFor(QString()), QStringLiteral("fa"));
+    }
+
     // The program's own store is the one the interface language is kept in.
     void theProgramKeepsThemWithTheLanguage()
     {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 
@@ -241,7 +242,16 @@ void AppWindow::enterMini(bool rtl)
     m_window->setGeometry(miniPlayerRect(screen ? screen->availableGeometry() : m_before.geometry, rtl));
     m_window->setVisible(true);
     QGuiApplication::setQuitOnLastWindowClosed(quits);
+    fitScene();
     m_window->requestActivate();
+}
+
+void AppWindow::fitScene()
+{
+    // A size set while the window is hidden reaches the platform without a resize event, and that event is what
+    // lays the scene out: the scene would keep its old size, its middle outside the small window.
+    QResizeEvent resized(m_window->size(), m_window->size());
+    QCoreApplication::sendEvent(m_window, &resized);
 }
 
 void AppWindow::leaveMini()
@@ -260,6 +270,7 @@ void AppWindow::leaveMini()
     m_window->setWindowStates(states);
     m_window->setVisible(true);
     QGuiApplication::setQuitOnLastWindowClosed(quits);
+    fitScene();
     m_window->requestActivate();
     m_mini = false;
     emit miniChanged();

@@ -84,6 +84,7 @@ private:
     explicit AppWindow(QObject *parent);
     std::unique_ptr<QSettings> openSettings() const;
     void follow();
+    void fitScene();
     State currentState() const;
 
     QPointer<QWindow> m_window;

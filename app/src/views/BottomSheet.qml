@@ -65,6 +65,7 @@ Popup {
             color: sheet.handleColor
         }
         AppText {
+            id: heading
             Layout.fillWidth: true
             Layout.leftMargin: 20
             Layout.rightMargin: 20
@@ -73,10 +74,49 @@ Popup {
             font.pixelSize: 18
             font.weight: Font.ExtraBold
         }
-        ColumnLayout {
-            id: rowColumn
+        // In a window too low for every row, the rows scroll under the title instead of the sheet's top leaving the
+        // window.
+        Flickable {
+            id: rowsView
+            objectName: "sheetRows"
+            readonly property real room: sheet.parent
+                ? sheet.parent.height - heading.height - heading.Layout.bottomMargin - 28 - sheet.bottomPadding
+                : rowColumn.implicitHeight
             Layout.fillWidth: true
-            spacing: 0
+            Layout.preferredHeight: Math.max(0, Math.min(rowColumn.implicitHeight, room))
+            contentWidth: width
+            contentHeight: rowColumn.implicitHeight
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            clip: interactive
+            ScrollIndicator.vertical: ScrollIndicator { active: rowsView.interactive }
+            ColumnLayout {
+                id: rowColumn
+                width: rowsView.width
+                spacing: 0
+            }
+            // A row reached by the keyboard scrolls into view.
+            Connections {
+                target: rowsView.Window.window
+                enabled: rowsView.interactive && sheet.visible
+                function onActiveFocusItemChanged() {
+                    let item = rowsView.Window.activeFocusItem
+                    let inRows = false
+                    for (let p = item; p; p = p.parent) {
+                        if (p === rowColumn) {
+                            inRows = true
+                            break
+                        }
+                    }
+                    if (!inRows)
+                        return
+                    const top = item.mapToItem(rowColumn, 0, 0).y
+                    if (top < rowsView.contentY)
+                        rowsView.contentY = top
+                    else if (top + item.height > rowsView.contentY + rowsView.height)
+                        rowsView.contentY = top + item.height - rowsView.height
+                }
+            }
         }
     }
 }

@@ -63,6 +63,10 @@ Drawer {
         implicitHeight: chipText.implicitHeight + 18
         padding: 0
         focusPolicy: Qt.TabFocus
+        // The button's own state is what screen readers get (a control sets its accessible state from it once they
+        // connect): checked when selected, never toggled by a click.
+        checkable: false
+        checked: selected
         Accessible.role: Accessible.RadioButton
         Accessible.name: label
         Accessible.checkable: true

@@ -24,6 +24,9 @@ Item {
         anchors.rightMargin: 6
         anchors.verticalCenter: parent.verticalCenter
         text: bar.player.title
+        // What plays, for screen readers too.
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         font.family: bar.player.fontFamily
         font.pixelSize: 16
         font.weight: Font.Bold

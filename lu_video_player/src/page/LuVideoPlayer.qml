@@ -20,6 +20,10 @@ FocusScope {
     property string nextPosterUrl
     property real introEnd: 0
     property real initialSpeed: 1
+    // Where the volume starts (0-1) and whether muted; the subtitle language shown from the start (none if empty).
+    property real initialVolume: 1
+    property bool initialMuted: false
+    property string subtitleLanguage
     property string backdropUrl
     // What the desktop's media controls show besides the title: an episode's series, season and episode numbers
     // (0 when not known), and a picture (http, https or a local file).
@@ -47,6 +51,8 @@ FocusScope {
     signal progress(real position, real duration)
     signal next()
     signal speedPicked(real speed)
+    signal volumePicked(real level, bool muted)
+    signal subtitlePicked(string language)
     signal closeRequested()
     signal miniToggled()
 
@@ -111,6 +117,9 @@ FocusScope {
         hasNext: page.hasNext
         introEnd: page.introEnd
         initialSpeed: page.initialSpeed
+        initialVolume: page.initialVolume
+        initialMuted: page.initialMuted
+        subtitleLanguage: page.subtitleLanguage
         miniAvailable: page.miniAvailable
         mini: page.mini
         onMiniToggleRequested: page.miniToggled()
@@ -126,6 +135,8 @@ FocusScope {
         onProgress: (position, duration) => page.progress(position, duration)
         onNextRequested: page.next()
         onSpeedPicked: (speed) => page.speedPicked(speed)
+        onVolumePicked: (level, muted) => page.volumePicked(level, muted)
+        onSubtitlePicked: (language) => page.subtitlePicked(language)
         onCloseRequested: page.close()
         onRippleFlashed: rippleFade.restart()
         onFullscreenRequested: (on) => {

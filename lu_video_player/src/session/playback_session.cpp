@@ -92,6 +92,11 @@ void PlaybackSession::start(const Inputs &inputs)
     m_mounted = true;
     m_inputs = inputs;
     m_speed = m_speedBeforeBoost = inputs.initialSpeed;
+    // A level of nothing would leave unmuting silent: it returns to full volume then, as toggleMute does.
+    const double wanted = std::isfinite(inputs.initialVolume) ? inputs.initialVolume : 1.0;
+    const double level = std::round(std::clamp(wanted, 0.0, 1.0) * 1e9) / 1e9;
+    m_lastVolume = level > 0 ? level : 1.0;
+    m_volume = inputs.initialMuted ? 0.0 : level;
     m_engine = m_factory(this);
     // Before anything is opened: the decoder is chosen when the file loads.
     m_engine->setHardwareDecoding(inputs.hardwareDecoding);

@@ -33,6 +33,9 @@ public:
         qint64 startPositionUs = 0;
         bool reportsProgress = false;
         double initialSpeed = 1.0;
+        // 0-1; when muted, the level unmuting returns to.
+        double initialVolume = 1.0;
+        bool initialMuted = false;
         // The engine may decode on the graphics hardware where it can (software otherwise).
         bool hardwareDecoding = true;
     };

@@ -20,6 +20,8 @@ const QList<PlayerKeyBinding> &playerKeyBindings()
         {Qt::Key_Down, PlayerKeyAction::VolumeDown},
         {Qt::Key_M, PlayerKeyAction::ToggleMute},
         {Qt::Key_F, PlayerKeyAction::ToggleFullscreen},
+        // Only where the caller offers a small player; elsewhere the key is left to others.
+        {Qt::Key_I, PlayerKeyAction::ToggleMini},
         {Qt::Key_Escape, PlayerKeyAction::Back},
     };
     return table;

@@ -161,6 +161,30 @@ Item {
             tryVerify(() => page.session.hasError, 20000)
         }
 
+        // What the application remembers reaches real libmpv: the subtitle of the remembered language is loaded once
+        // the video plays, and the page starts muted with the remembered level kept for unmuting.
+        function test_starts_with_the_remembered_volume_and_subtitle_language() {
+            const picks = []
+            const page = openPlayer({
+                source: fixture.clipPath,
+                title: "Remembered",
+                subtitles: [{ language: "en", label: "English", url: fixture.subtitleUrl },
+                            { language: "fa", label: "فارسی", url: fixture.subtitleUrl }],
+                subtitleLanguage: "fa-IR",
+                initialVolume: 0.3,
+                initialMuted: true
+            })
+            page.volumePicked.connect((level, muted) => picks.push([level, muted]))
+            tryVerify(() => page.session.ready, 20000)
+            tryCompare(page.session, "subtitleIndex", 1, 10000)
+            compare(page.session.volume, 0)
+            page.session.toggleMute()
+            compare(page.session.volume, 0.3)
+            compare(picks.length, 1)
+            compare(picks[0][0], 0.3)
+            compare(picks[0][1], false)
+        }
+
         function test_persian_mirrors_the_bars_but_not_the_fixed_sides() {
             root.rtl = true
             const page = openPlayer({

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Lumora
 
-// The player's preferences: the desktop's media controls (media keys, the desktop's player widget) and hardware
-// decoding. Each choice is remembered at once and applies to videos opened from then on; the sheet stays open.
+// The player's preferences: the desktop's media controls (media keys, the desktop's player widget), hardware
+// decoding and the subtitle language for titles given no choice yet. Each choice is remembered at once and applies
+// to videos opened from then on; the sheet stays open.
 BottomSheet {
     id: sheet
     objectName: "playbackSheet"
@@ -89,6 +90,50 @@ BottomSheet {
             iconName: modelData.icon
             current: PlaybackPreferences.hardwareDecoding === modelData.mode
             onClicked: PlaybackPreferences.hardwareDecoding = modelData.mode
+        }
+    }
+
+    Column {
+        Layout.fillWidth: true
+        Layout.leftMargin: 20
+        Layout.rightMargin: 20
+        Layout.topMargin: 12
+        Layout.bottomMargin: 4
+        spacing: 4
+        AppText {
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
+            wrapMode: Text.Wrap
+            text: qsTr("settings.subtitle_language")
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        AppText {
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
+            wrapMode: Text.Wrap
+            text: qsTr("settings.subtitle_language_hint")
+            color: AppTheme.palette.textMuted
+            font.pixelSize: 13
+        }
+    }
+    // Each language named in itself, as the language sheet does.
+    Repeater {
+        model: [
+            { code: "", key: "settings.subtitle_language_off", icon: "subtitles_off" },
+            { code: "fa", key: "settings.persian", icon: "subtitles" },
+            { code: "en", key: "settings.english", icon: "subtitles" },
+            { code: "tr", key: "settings.turkish", icon: "subtitles" }
+        ]
+        delegate: SheetRow {
+            required property var modelData
+            objectName: "subtitleLanguage_" + (modelData.code || "none")
+            text: qsTr(modelData.key)
+            iconName: modelData.icon
+            current: PlaybackPreferences.subtitleLanguage === modelData.code
+            onClicked: PlaybackPreferences.subtitleLanguage = modelData.code
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "core/localization.h"
 #include "core/log.h"
 #include "core/navigator.h"
+#include "core/playback_preferences.h"
 #include "engine/mpv_library.h"
 #include "providers/auth_provider.h"
 #include "providers/library_provider.h"
@@ -23,12 +24,14 @@ class PlayerReports : public QObject
 
 public:
     PlayerReports(QObject *page, std::function<void(double, double)> progress, std::function<void()> next,
-                  std::function<void(double)> speed)
-        : QObject(page), m_progress(std::move(progress)), m_next(std::move(next)), m_speed(std::move(speed))
+                  std::function<void(double)> speed, std::function<void(QString)> subtitle)
+        : QObject(page), m_progress(std::move(progress)), m_next(std::move(next)), m_speed(std::move(speed)),
+          m_subtitle(std::move(subtitle))
     {
         link(page, "progress(double,double)", "onProgress(double,double)");
         link(page, "next()", "onNext()");
         link(page, "speedPicked(double)", "onSpeedPicked(double)");
+        link(page, "subtitlePicked(QString)", "onSubtitlePicked(QString)");
     }
 
 public slots:
@@ -47,6 +50,11 @@ public slots:
         if (m_speed)
             m_speed(speed);
     }
+    void onSubtitlePicked(const QString &language)
+    {
+        if (m_subtitle)
+            m_subtitle(language);
+    }
 
 private:
     void link(QObject *page, const char *signal, const char *slot)
@@ -60,6 +68,7 @@ private:
     std::function<void(double, double)> m_progress;
     std::function<void()> m_next;
     std::function<void(double)> m_speed;
+    std::function<void(QString)> m_subtitle;
 };
 
 QString mediaTypeWord(const MediaItem &item)
@@ -285,6 +294,8 @@ void DetailScreenState::launch(const PlayRequest &request, qint64 startSeconds)
 {
     const QString mediaType = mediaTypeWord(m_item);
     const qint64 mediaId = m_item.id();
+    // Subtitles follow the title (a series for all its episodes); a trailer only the preferred language.
+    const QString subtitleKey = request.track ? PlaybackPreferences::titleKey(mediaType, mediaId) : QString();
     QVariantMap inputs{
         {QStringLiteral("source"), *request.url},
         {QStringLiteral("title"), request.title},
@@ -292,6 +303,7 @@ void DetailScreenState::launch(const PlayRequest &request, qint64 startSeconds)
         {QStringLiteral("subtitles"), variantList(request.subtitles)},
         {QStringLiteral("reportsProgress"), request.track && signedIn()},
         {QStringLiteral("initialSpeed"), m_speed},
+        {QStringLiteral("subtitleLanguage"), PlaybackPreferences::instance().subtitleFor(subtitleKey)},
         {QStringLiteral("backdropUrl"), m_item.backdropUrl().value_or(m_item.posterUrl().value_or(QString()))},
         // The desktop's media controls show the title's poster.
         {QStringLiteral("artUrl"), m_item.posterUrl().value_or(m_item.backdropUrl().value_or(QString()))},
@@ -346,7 +358,11 @@ void DetailScreenState::launch(const PlayRequest &request, qint64 startSeconds)
         m_speed = speed;
         emit changed();
     };
-    new PlayerReports(page, progress, next ? std::function<void()>(onNext) : std::function<void()>(), onSpeed);
+    auto onSubtitle = [subtitleKey](const QString &language) {
+        PlaybackPreferences::instance().rememberSubtitle(subtitleKey, language);
+    };
+    new PlayerReports(page, progress, next ? std::function<void()>(onNext) : std::function<void()>(), onSpeed,
+                      onSubtitle);
     // The continue-watching rail learns of this play once the player is closed.
     connect(page, &QObject::destroyed, this, [] {
         if (signedIn())

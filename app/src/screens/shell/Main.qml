@@ -59,4 +59,22 @@ ApplicationWindow {
         acceptedButtons: Qt.BackButton
         onClicked: window.goBack()
     }
+
+    // The small player holds a player page only. One that closed gives the window back its place, unless another
+    // player page takes over within a moment (the next episode opens once its page is looked up).
+    function playerInFront() {
+        return navigator.currentItem !== null && navigator.currentItem.objectName === "playerPage"
+    }
+    Connections {
+        target: navigator
+        function onCurrentItemChanged() {
+            if (AppWindow.mini && !window.playerInFront())
+                leaveMiniTimer.restart()
+        }
+    }
+    Timer {
+        id: leaveMiniTimer
+        interval: 1500
+        onTriggered: if (AppWindow.mini && !window.playerInFront()) AppWindow.leaveMini()
+    }
 }

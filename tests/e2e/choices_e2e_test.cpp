@@ -1,0 +1,151 @@
+// Choices that stick, on the real program against the demo service: the subtitle language a subscriber picks in a
+// series' player comes back on the series' next episode and in the next run, and so does muting.
+#include "core/token_store.h"
+#include "await.h"
+#include "e2e_support.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using lumora::test::await;
+using namespace lumora::e2e;
+
+class ChoicesE2eTest : public QObject
+{
+    Q_OBJECT
+
+    Run m_run;
+    QString m_token;
+    QString m_seriesPoster;       // the first series of the home's first rail, by its card's name
+    QStringList m_episodeTitles;  // its first two episodes
+
+    // From the home page: the series' page, then its play button (starting over if asked); true once it plays.
+    bool playSeries()
+    {
+        if (!a11y({QStringLiteral("press"), QStringLiteral("key:nav.home")})
+            || !a11y({QStringLiteral("press"), m_seriesPoster})
+            || !a11y({QStringLiteral("wait"), QStringLiteral("key:home.my_list")})
+            || !a11y({QStringLiteral("press"), QStringLiteral("key:common.play")}))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 90000) {
+            if (playerPosition() > 1)
+                return true;
+            if (a11yCount(QStringLiteral("key:resume.start_over")) > 0)
+                a11y({QStringLiteral("press"), QStringLiteral("key:resume.start_over")});
+            QTest::qWait(200);
+        }
+        return false;
+    }
+
+    // The player's controls hide while it plays, and hidden controls take no press; the pointer moving over the
+    // picture brings them back, as it does for a person.
+    static void showControls()
+    {
+        for (const QString x : {QStringLiteral("300"), QStringLiteral("340")})
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Lumora$"),
+                     QStringLiteral("mousemove"), QStringLiteral("--window"), QStringLiteral("%1"), x,
+                     QStringLiteral("300")});
+    }
+
+    // The player's settings sheet shows `track` as the chosen subtitles; the sheet is closed again.
+    bool subtitleShownIs(const QString &track)
+    {
+        showControls();
+        if (!a11y({QStringLiteral("press"), QStringLiteral("key:player.settings")}))
+            return false;
+        const bool chosen = a11y({QStringLiteral("checked"), track, QStringLiteral("10")});
+        key(QStringLiteral("Escape"));
+        return chosen && a11y({QStringLiteral("gone"), QStringLiteral("key:player.speed"), QStringLiteral("5")});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X display (scripts/test provides one)");
+        QVERIFY(m_run.dir.isValid());
+        QVERIFY2(m_run.startDemoService(), m_run.service.readAllStandardError().constData());
+        m_token = m_run.signIn("demo@lumora.local");
+        QVERIFY(!m_token.isEmpty());
+
+        auto [status, home] = m_run.request("GET", QStringLiteral("/home"), {}, m_token);
+        QCOMPARE(status, 200);
+        const boost::json::array &items = home.at("rails").as_array().at(0).at("items").as_array();
+        QString slug;
+        for (int i = 0; i < int(items.size()) && i < 8 && slug.isEmpty(); ++i) {
+            const boost::json::object &item = items[i].as_object();
+            if (item.at("type") != "series")
+                continue;
+            m_seriesPoster = QString::fromUtf8(item.at("title").as_string().c_str());
+            if (const boost::json::value *year = item.if_contains("year"); year && year->is_int64())
+                m_seriesPoster += QStringLiteral(", ") + QString::number(year->as_int64());
+            slug = QString::fromUtf8(item.at("slug").as_string().c_str());
+        }
+        QVERIFY2(!slug.isEmpty(), "a series among the first rail's visible cards");
+        auto [seriesStatus, series] = m_run.request("GET", QStringLiteral("/series/") + slug, {}, m_token);
+        QCOMPARE(seriesStatus, 200);
+        const boost::json::object &record = series.as_object().contains("data") ? series.at("data").as_object()
+                                                                                 : series.as_object();
+        const boost::json::array &episodes = record.at("episodes").as_array();
+        QVERIFY(episodes.size() >= 2);
+        for (int i = 0; i < 2; ++i)
+            m_episodeTitles << QString::fromUtf8(episodes[i].at("title").as_string().c_str());
+        QVERIFY(m_run.startClient());
+    }
+
+    void cleanupTestCase()
+    {
+        await(lu::TokenStore::instance().remove());
+    }
+
+    void subtitleAndMuteStick()
+    {
+        QVERIFY2(playSeries(), "the first episode playing");
+        // The sample's first episode lasts ten seconds and then goes on by itself: paused, it stays.
+        key(QStringLiteral("space"));
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:common.play"), QStringLiteral("10")}), "paused");
+        QVERIFY2(a11y({QStringLiteral("wait"), m_episodeTitles.at(0)}), "the first episode's title");
+        // Nothing chosen yet and no preferred language: no subtitles.
+        QVERIFY2(subtitleShownIs(QStringLiteral("key:player.subtitles_off")), "no subtitles at first");
+
+        // Persian subtitles from the player's settings, and the sound muted with its key.
+        showControls();
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:player.settings")}), "the player's settings");
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("فارسی")}), "the Persian subtitles");
+        QVERIFY2(a11y({QStringLiteral("checked"), QStringLiteral("فارسی"), QStringLiteral("10")}), "Persian chosen");
+        key(QStringLiteral("Escape"));
+        QVERIFY2(a11y({QStringLiteral("gone"), QStringLiteral("key:player.speed"), QStringLiteral("5")}), "the sheet closed");
+        key(QStringLiteral("m"));
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:player.unmute"), QStringLiteral("5")}), "muted");
+        m_run.keep(QStringLiteral("choices-first-episode"));
+
+        // The next episode, from the player's own button.
+        showControls();
+        QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:player.next_episode")}), "the next episode");
+        QVERIFY2(a11y({QStringLiteral("gone"), m_episodeTitles.at(0), QStringLiteral("30")}), "the first episode closed");
+        showControls();
+        QVERIFY2(a11y({QStringLiteral("wait"), m_episodeTitles.at(1), QStringLiteral("30")}), "the second episode");
+        QVERIFY2(subtitleShownIs(QStringLiteral("فارسی")), "Persian again on the next episode");
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:player.unmute"), QStringLiteral("5")}),
+                 "still muted on the next episode");
+        m_run.keep(QStringLiteral("choices-next-episode"));
+        key(QStringLiteral("Escape"));
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:home.my_list"), QStringLiteral("10")}), "the series page");
+
+        // The next run: the same series plays with the same subtitles, still muted.
+        m_run.client.terminate();
+        QVERIFY(m_run.client.waitForFinished(20000));
+        m_run.client.readAll();
+        QVERIFY(m_run.startClient());
+        QVERIFY2(playSeries(), "the series playing in the next run");
+        QVERIFY2(subtitleShownIs(QStringLiteral("فارسی")), "Persian in the next run");
+        QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:player.unmute"), QStringLiteral("5")}),
+                 "still muted in the next run");
+        m_run.keep(QStringLiteral("choices-next-run"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ChoicesE2eTest)
+#include "choices_e2e_test.moc"
