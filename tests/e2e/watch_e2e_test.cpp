@@ -94,13 +94,15 @@ private slots:
         m_run.keep(QStringLiteral("detail-series"));
         QVERIFY2(pressPlay(), "the series page's play button");
 
-        // Closed a few seconds in, the player reports where it stopped.
-        const double played = waitPlayedPast(4);
-        QVERIFY2(played > 4, qPrintable(QString::number(played)));
+        // Closed a few seconds in, the player reports where it stopped: in whole seconds, and a resume is offered
+        // from past five. Paused first, as the clip is short and the time kept is where the player stops.
+        const double played = waitPlayedPast(6);
+        QVERIFY2(played > 6, qPrintable(QString::number(played)));
+        key(QStringLiteral("space"));
         m_run.keep(QStringLiteral("playing"));
         key(QStringLiteral("Escape"));
         QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:home.my_list"), QStringLiteral("5")}), "the series page after Escape");
-        QTRY_VERIFY_WITH_TIMEOUT(savedPosition(seriesId) >= 4, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(savedPosition(seriesId) >= 6, 10000);
         const qint64 stoppedAt = savedPosition(seriesId);
 
         // Played again: the question, then carrying on from where it stopped.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QEventLoop>
+#include <QtGlobal>
 #include <QString>
 #include <QTimer>
 
@@ -21,6 +22,13 @@
 namespace lumora::test {
 
 inline constexpr int kAwaitDeadlineMs = 10000;
+
+// Runs that are slow as a whole (under valgrind) stretch every deadline by LUMORA_TEST_TIME_SCALE.
+inline int scaledMs(int ms)
+{
+    const int scale = qEnvironmentVariableIntValue("LUMORA_TEST_TIME_SCALE");
+    return scale > 1 ? ms * scale : ms;
+}
 
 class AwaitTimeout : public std::runtime_error
 {
@@ -59,6 +67,7 @@ T await(QCoro::Task<T> task, int deadlineMs = kAwaitDeadlineMs,
     if (!state->done) {
         QEventLoop loop;
         state->loop = &loop;
+        deadlineMs = scaledMs(deadlineMs);
         QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
         loop.exec();
         state->loop = nullptr;
