@@ -19,40 +19,10 @@ class ChoicesE2eTest : public QObject
     QString m_seriesPoster;       // the first series of the home's first rail, by its card's name
     QStringList m_episodeTitles;  // its first two episodes
 
-    // From the home page: the series' page, then its play button (starting over if asked); true once it plays.
-    bool playSeries()
-    {
-        if (!a11y({QStringLiteral("press"), QStringLiteral("key:nav.home")})
-            || !a11y({QStringLiteral("press"), m_seriesPoster})
-            || !a11y({QStringLiteral("wait"), QStringLiteral("key:home.my_list")})
-            || !a11y({QStringLiteral("press"), QStringLiteral("key:common.play")}))
-            return false;
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 90000) {
-            if (playerPosition() > 1)
-                return true;
-            if (a11yCount(QStringLiteral("key:resume.start_over")) > 0)
-                a11y({QStringLiteral("press"), QStringLiteral("key:resume.start_over")});
-            QTest::qWait(200);
-        }
-        return false;
-    }
-
-    // The player's controls hide while it plays, and hidden controls take no press; the pointer moving over the
-    // picture brings them back, as it does for a person.
-    static void showControls()
-    {
-        for (const QString x : {QStringLiteral("300"), QStringLiteral("340")})
-            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Lumora$"),
-                     QStringLiteral("mousemove"), QStringLiteral("--window"), QStringLiteral("%1"), x,
-                     QStringLiteral("300")});
-    }
-
     // The player's settings sheet shows `track` as the chosen subtitles; the sheet is closed again.
     bool subtitleShownIs(const QString &track)
     {
-        showControls();
+        pointAt(300, 300);
         if (!a11y({QStringLiteral("press"), QStringLiteral("key:player.settings")}))
             return false;
         const bool chosen = a11y({QStringLiteral("checked"), track, QStringLiteral("10")});
@@ -78,9 +48,7 @@ private slots:
             const boost::json::object &item = items[i].as_object();
             if (item.at("type") != "series")
                 continue;
-            m_seriesPoster = QString::fromUtf8(item.at("title").as_string().c_str());
-            if (const boost::json::value *year = item.if_contains("year"); year && year->is_int64())
-                m_seriesPoster += QStringLiteral(", ") + QString::number(year->as_int64());
+            m_seriesPoster = posterName(item);
             slug = QString::fromUtf8(item.at("slug").as_string().c_str());
         }
         QVERIFY2(!slug.isEmpty(), "a series among the first rail's visible cards");
@@ -102,7 +70,7 @@ private slots:
 
     void subtitleAndMuteStick()
     {
-        QVERIFY2(playSeries(), "the first episode playing");
+        QVERIFY2(playFromHome(m_seriesPoster), "the first episode playing");
         // The sample's first episode lasts ten seconds and then goes on by itself: paused, it stays.
         key(QStringLiteral("space"));
         QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:common.play"), QStringLiteral("10")}), "paused");
@@ -111,7 +79,7 @@ private slots:
         QVERIFY2(subtitleShownIs(QStringLiteral("key:player.subtitles_off")), "no subtitles at first");
 
         // Persian subtitles from the player's settings, and the sound muted with its key.
-        showControls();
+        pointAt(300, 300);
         QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:player.settings")}), "the player's settings");
         QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("فارسی")}), "the Persian subtitles");
         QVERIFY2(a11y({QStringLiteral("checked"), QStringLiteral("فارسی"), QStringLiteral("10")}), "Persian chosen");
@@ -122,10 +90,10 @@ private slots:
         m_run.keep(QStringLiteral("choices-first-episode"));
 
         // The next episode, from the player's own button.
-        showControls();
+        pointAt(300, 300);
         QVERIFY2(a11y({QStringLiteral("press"), QStringLiteral("key:player.next_episode")}), "the next episode");
         QVERIFY2(a11y({QStringLiteral("gone"), m_episodeTitles.at(0), QStringLiteral("30")}), "the first episode closed");
-        showControls();
+        pointAt(300, 300);
         QVERIFY2(a11y({QStringLiteral("wait"), m_episodeTitles.at(1), QStringLiteral("30")}), "the second episode");
         QVERIFY2(subtitleShownIs(QStringLiteral("فارسی")), "Persian again on the next episode");
         QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:player.unmute"), QStringLiteral("5")}),
@@ -139,7 +107,7 @@ private slots:
         QVERIFY(m_run.client.waitForFinished(20000));
         m_run.client.readAll();
         QVERIFY(m_run.startClient());
-        QVERIFY2(playSeries(), "the series playing in the next run");
+        QVERIFY2(playFromHome(m_seriesPoster), "the series playing in the next run");
         QVERIFY2(subtitleShownIs(QStringLiteral("فارسی")), "Persian in the next run");
         QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:player.unmute"), QStringLiteral("5")}),
                  "still muted in the next run");

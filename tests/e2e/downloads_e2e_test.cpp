@@ -39,15 +39,6 @@ class DownloadsE2eTest : public QObject
     QString m_seriesTitle;
     QString m_seriesName;
 
-    // What a screen reader hears for a poster: the title and, when known, its year.
-    static QString posterName(const boost::json::object &item)
-    {
-        QString name = QString::fromUtf8(item.at("title").as_string().c_str());
-        if (const boost::json::value *year = item.if_contains("year"); year && year->is_int64())
-            name += QStringLiteral(", ") + QString::number(year->as_int64());
-        return name;
-    }
-
     // Waits for a title page in front: its favourite toggle shows.
     static bool titlePage() { return a11y({QStringLiteral("wait"), QStringLiteral("key:library.favorites")}); }
 

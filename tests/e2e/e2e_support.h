@@ -117,12 +117,51 @@ inline double waitPlayedPast(double seconds, int timeoutMs = 90000)
     return at;
 }
 
+// A poster card's accessible name: "title, year" (the year when the record has one).
+inline QString posterName(const boost::json::object &item)
+{
+    QString name = QString::fromUtf8(item.at("title").as_string().c_str());
+    if (const boost::json::value *year = item.if_contains("year"); year && year->is_int64())
+        name += QStringLiteral(", ") + QString::number(year->as_int64());
+    return name;
+}
+
+// The pointer moved onto the client's window at (x, y) of it, in two steps: the player shows its controls while the
+// pointer moves over it (they hide while it plays, and hidden controls take no press).
+inline void pointAt(int x, int y)
+{
+    for (const int dx : {0, 6})
+        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                 QStringLiteral("^Lumora$"), QStringLiteral("mousemove"), QStringLiteral("--window"),
+                 QStringLiteral("%1"), QString::number(x + dx), QString::number(y)});
+}
+
 // How many controls are named `name` (on screen or scrolled away); -1 when the tree could not be read.
 inline int a11yCount(const QString &name)
 {
     bool ok = false;
     const int n = a11yOutput({QStringLiteral("count"), name}).toInt(&ok);
     return ok ? n : -1;
+}
+
+// From the home page: a title's page by its poster's name, then its play button (starting over if asked); true once
+// the player has played past a second.
+inline bool playFromHome(const QString &poster)
+{
+    if (!a11y({QStringLiteral("press"), QStringLiteral("key:nav.home")}) || !a11y({QStringLiteral("press"), poster})
+        || !a11y({QStringLiteral("wait"), QStringLiteral("key:home.my_list")})
+        || !a11y({QStringLiteral("press"), QStringLiteral("key:common.play")}))
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 90000) {
+        if (playerPosition() > 1)
+            return true;
+        if (a11yCount(QStringLiteral("key:resume.start_over")) > 0)
+            a11y({QStringLiteral("press"), QStringLiteral("key:resume.start_over")});
+        QTest::qWait(200);
+    }
+    return false;
 }
 
 // One run: the demo service, the client, and the screenshots of what the client showed.

@@ -48,15 +48,6 @@ class MiniPlayerE2eTest : public QObject
         return wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize();
     }
 
-    // The pointer moved onto the window at (x, y) of it: the player's controls show while it moves there.
-    static void pointAt(int x, int y)
-    {
-        for (const int dx : {0, 6})
-            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Lumora$"),
-                     QStringLiteral("mousemove"), QStringLiteral("--window"), QStringLiteral("%1"),
-                     QString::number(x + dx), QString::number(y)});
-    }
-
     // A small window in the screen's bottom corner on the reading direction's start side (Persian: the left).
     static bool isSmallInTheCorner(const QRect &r)
     {
@@ -80,9 +71,7 @@ private slots:
             const boost::json::object &item = value.as_object();
             if (item.at("type") != "movie")
                 continue;
-            m_moviePoster = QString::fromUtf8(item.at("title").as_string().c_str());
-            if (const boost::json::value *year = item.if_contains("year"); year && year->is_int64())
-                m_moviePoster += QStringLiteral(", ") + QString::number(year->as_int64());
+            m_moviePoster = posterName(item);
             break;
         }
         QVERIFY(!m_moviePoster.isEmpty());

@@ -49,25 +49,6 @@ class MprisE2eTest : public QObject
         return ok ? seconds : -1;
     }
 
-    // From the home page: a title's page, then its play button (starting over if asked); true once it plays.
-    bool play(const QString &poster)
-    {
-        if (!a11y({QStringLiteral("press"), QStringLiteral("key:nav.home")}) || !a11y({QStringLiteral("press"), poster})
-            || !a11y({QStringLiteral("wait"), QStringLiteral("key:home.my_list")})
-            || !a11y({QStringLiteral("press"), QStringLiteral("key:common.play")}))
-            return false;
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 90000) {
-            if (playerPosition() > 2)
-                return true;
-            if (a11yCount(QStringLiteral("key:resume.start_over")) > 0)
-                a11y({QStringLiteral("press"), QStringLiteral("key:resume.start_over")});
-            QTest::qWait(200);
-        }
-        return false;
-    }
-
     // The player closed with Escape, then the title's page: back where the tabs are.
     bool close()
     {
@@ -102,10 +83,8 @@ private slots:
         QString seriesSlug;
         for (int i = 0; i < int(items.size()) && i < 8; ++i) {
             const boost::json::object &item = items[i].as_object();
-            QString poster = QString::fromUtf8(item.at("title").as_string().c_str());
-            const QString title = poster;
-            if (const boost::json::value *year = item.if_contains("year"); year && year->is_int64())
-                poster += QStringLiteral(", ") + QString::number(year->as_int64());
+            const QString poster = posterName(item);
+            const QString title = QString::fromUtf8(item.at("title").as_string().c_str());
             if (item.at("type") == "series" && m_seriesPoster.isEmpty()) {
                 m_seriesPoster = poster;
                 seriesSlug = QString::fromUtf8(item.at("slug").as_string().c_str());
@@ -135,7 +114,7 @@ private slots:
     {
         // Nothing plays: no player on the bus.
         QVERIFY(!listed());
-        QVERIFY2(play(m_seriesPoster), "the series playing");
+        QVERIFY2(playFromHome(m_seriesPoster), "the series playing");
         QVERIFY(listed());
         QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}), m_episodeTitle);
         QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:album")}), m_seriesTitle);
@@ -149,7 +128,7 @@ private slots:
     // A film driven from the desktop: pause, a position, play.
     void drivenFromTheDesktop()
     {
-        QVERIFY2(play(m_moviePoster), "the film playing");
+        QVERIFY2(playFromHome(m_moviePoster), "the film playing");
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("status")}), QStringLiteral("Playing"), 5000);
         // Paused from the desktop, the picture stops.
         QCOMPARE(playerctl({QStringLiteral("pause")}), QString());
@@ -195,7 +174,7 @@ private slots:
                                  5000);
         key(QStringLiteral("Escape"));
 
-        QVERIFY2(play(m_moviePoster), "the film playing");
+        QVERIFY2(playFromHome(m_moviePoster), "the film playing");
         QVERIFY(!listed());
         QVERIFY2(close(), "the film's page, then home");
 
@@ -204,7 +183,7 @@ private slots:
         QVERIFY(m_run.client.waitForFinished(20000));
         m_run.client.readAll();
         QVERIFY(m_run.startClient());
-        QVERIFY2(play(m_moviePoster), "the film playing in the next run");
+        QVERIFY2(playFromHome(m_moviePoster), "the film playing in the next run");
         QVERIFY(!listed());
         m_run.keep(QStringLiteral("mpris-off"));
         QVERIFY2(close(), "the film's page, then home");

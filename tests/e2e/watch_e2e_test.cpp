@@ -84,9 +84,7 @@ private slots:
 
         QVERIFY(m_run.startClient());
         // The series' poster by its name ("title, year"), then its page's play button.
-        QString poster = QString::fromUtf8(items[index].at("title").as_string().c_str());
-        if (const boost::json::value *year = items[index].as_object().if_contains("year"); year && year->is_int64())
-            poster += QStringLiteral(", ") + QString::number(year->as_int64());
+        const QString poster = posterName(items[index].as_object());
         QVERIFY2(a11y({QStringLiteral("press"), poster}), qPrintable(poster));
         // The title page is in front (its watchlist toggle shows) and the home's banner, with its own play, is not.
         QVERIFY2(a11y({QStringLiteral("wait"), QStringLiteral("key:home.my_list")}), "the series page");

@@ -94,6 +94,14 @@ class DetailPlayTest : public QObject
         AccessGate::instance().setPages({}, [this] { ++m_subscriptionPages; });
     }
 
+    // Pages as above, and the record the page was opened with taken as the full one, with no related titles.
+    void attachAsIs(DetailScreenState &state)
+    {
+        attach(state);
+        state.setFetch([](MediaItem s) -> QCoro::Task<MediaItem> { co_return s; },
+                       [](MediaItem) -> QCoro::Task<QList<MediaItem>> { co_return {}; });
+    }
+
     void signIn(bool subscribed)
     {
         const QByteArray user = QByteArray("{\"id\":1,\"name\":\"Sara\",\"email\":\"s@example.com\",\"is_subscribed\":")
@@ -224,9 +232,7 @@ private slots:
             signIn(account == 2);
         m_service->on("GET", api("/me/progress"), FakeResponse::json("{}"));
         DetailScreenState state;
-        attach(state);
-        state.setFetch([](MediaItem s) -> QCoro::Task<MediaItem> { co_return s; },
-                       [](MediaItem) -> QCoro::Task<QList<MediaItem>> { co_return {}; });
+        attachAsIs(state);
         static const QRegularExpression address(QStringLiteral("\"video_url\":\"[^\"]*\","));
         state.open(series ? item(QString::fromUtf8(kSeries).remove(address).toUtf8()) : item(movie(free)));
         trailer ? state.playTrailer() : state.playMain();
@@ -263,9 +269,7 @@ private slots:
         signIn(true);
         m_service->on("GET", api("/me/progress"), FakeResponse::json(answer));
         DetailScreenState state;
-        attach(state);
-        state.setFetch([](MediaItem s) -> QCoro::Task<MediaItem> { co_return s; },
-                       [](MediaItem) -> QCoro::Task<QList<MediaItem>> { co_return {}; });
+        attachAsIs(state);
         state.open(item(movie(false)));
         QSignalSpy asked(&state, &DetailScreenState::resumeRequested);
         state.playMain();
@@ -322,9 +326,7 @@ private slots:
         signIn(true);
         m_service->on("GET", api("/me/progress"), FakeResponse::json("{}"));
         DetailScreenState state;
-        attach(state);
-        state.setFetch([](MediaItem s) -> QCoro::Task<MediaItem> { co_return s; },
-                       [](MediaItem) -> QCoro::Task<QList<MediaItem>> { co_return {}; });
+        attachAsIs(state);
         state.open(item(kSeries));
         state.playEpisode(state.item().episodes().at(0));
         QTRY_COMPARE(m_players.size(), 1);
@@ -406,9 +408,7 @@ private slots:
         if (!recordProgress.isEmpty())
             series.insert(series.size() - 1, ",\"progress\":" + recordProgress);
         DetailScreenState state;
-        attach(state);
-        state.setFetch([](MediaItem s) -> QCoro::Task<MediaItem> { co_return s; },
-                       [](MediaItem) -> QCoro::Task<QList<MediaItem>> { co_return {}; });
+        attachAsIs(state);
         state.open(item(series));
         QTRY_VERIFY(!state.loading());
         QCOMPARE(state.mainEpisode().value().id(), episode);
@@ -438,9 +438,7 @@ private slots:
         signIn(true);
         m_service->on("GET", api("/me/progress"), FakeResponse::json("{}"));
         DetailScreenState state;
-        attach(state);
-        state.setFetch([](MediaItem s) -> QCoro::Task<MediaItem> { co_return s; },
-                       [](MediaItem) -> QCoro::Task<QList<MediaItem>> { co_return {}; });
+        attachAsIs(state);
         // A series nobody chose for yet: the preferred language.
         state.open(item(QByteArray(kSeries).replace("\"id\":7,", "\"id\":8,")));
         state.playEpisode(state.item().episodes().at(0));
@@ -469,9 +467,7 @@ private slots:
 
         // A movie never watched, and a trailer whose choice is not kept.
         DetailScreenState film;
-        attach(film);
-        film.setFetch([](MediaItem s) -> QCoro::Task<MediaItem> { co_return s; },
-                      [](MediaItem) -> QCoro::Task<QList<MediaItem>> { co_return {}; });
+        attachAsIs(film);
         film.open(item(movie(true).replace("\"id\":12", "\"id\":13")));
         film.playTrailer();
         QTRY_COMPARE(m_players.size(), 5);
@@ -488,9 +484,7 @@ private slots:
     {
         signIn(true);
         DetailScreenState state;
-        attach(state);
-        state.setFetch([](MediaItem s) -> QCoro::Task<MediaItem> { co_return s; },
-                       [](MediaItem) -> QCoro::Task<QList<MediaItem>> { co_return {}; });
+        attachAsIs(state);
         // A title no other case has played: watched marks stay on the device between cases.
         state.open(item(movie(false).replace("\"id\":12", "\"id\":99")));
         state.playTrailer();
