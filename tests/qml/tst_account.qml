@@ -19,6 +19,26 @@ Item {
         id: messages
         duration: 60000
     }
+    // A window too low for a tall sheet.
+    Item {
+        id: lowArea
+        width: 500
+        height: 260
+    }
+    Component {
+        id: tallSheet
+        BottomSheet {
+            title: "Tall"
+            Repeater {
+                model: 8
+                delegate: SheetRow {
+                    required property int index
+                    objectName: "row" + index
+                    text: "Row " + index
+                }
+            }
+        }
+    }
 
     TestCase {
         name: "Account"
@@ -168,6 +188,24 @@ Item {
             verify(sheet.opened)
             sheet.close()
             tryVerify(() => !sheet.visible)
+        }
+
+        // Rows that do not fit scroll under the title; the sheet's top stays in the window, and a row reached by
+        // the keyboard comes into view.
+        function test_tallSheetScrollsInALowWindow() {
+            const sheet = createTemporaryObject(tallSheet, root, { parent: lowArea })
+            sheet.open()
+            tryVerify(() => sheet.opened)
+            verify(sheet.y >= 0)
+            verify(sheet.height <= lowArea.height + 0.5, "sheet " + sheet.height + " in " + lowArea.height)
+            const rows = findChild(sheet.contentItem, "sheetRows")
+            verify(rows.interactive)
+            const last = findChild(sheet.contentItem, "row7")
+            verify(last.mapToItem(lowArea, 0, last.height).y > lowArea.height)
+            last.forceActiveFocus(Qt.TabFocusReason)
+            tryVerify(() => last.mapToItem(lowArea, 0, last.height).y <= lowArea.height + 0.5)
+            verify(last.mapToItem(lowArea, 0, 0).y >= 0)
+            sheet.close()
         }
 
         // Clearing the caches asks first; confirming reports success in the green message.
