@@ -144,8 +144,7 @@ private slots:
         QTRY_COMPARE(auth->user()->subscription()->planName().value_or(QString()), QStringLiteral("plan-en"));
         QTRY_COMPARE(holder<LibraryProvider>()->continueWatchingItems().value(0).title(), QStringLiteral("watching-en"));
         QTRY_COMPARE(browse->genres().value(0).name(), QStringLiteral("genre-en"));
-        QVERIFY(browse->status()->loaded());
-        QVERIFY(!browse->status()->failed());
+        QCOMPARE(browse->loadState(), LoadState::ready);
         QTRY_COMPARE(detailAsked, (QStringList{"fa", "en"}));
         QTRY_COMPARE(pagesAsked, (QStringList{"fa1", "en1"}));
     }

@@ -16,16 +16,18 @@ Item {
     }
     Item {
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
-        PageStatusView {
+        CenterLoader { anchors.fill: parent; visible: BrowseProvider.busy }
+        ErrorView {
             anchors.fill: parent
-            status: BrowseProvider.status
-            empty: BrowseProvider.categories.length === 0
+            visible: BrowseProvider.failed
+            message: BrowseProvider.errorText !== "" ? BrowseProvider.errorText : qsTr("common.connection_problem")
+            onRetry: BrowseProvider.retry()
         }
         ListView {
             id: list
             objectName: "categoryList"
             anchors { fill: parent; topMargin: 8 }
-            visible: BrowseProvider.status.loaded
+            visible: BrowseProvider.ready
             spacing: 12
             clip: true
             model: BrowseProvider.categories
