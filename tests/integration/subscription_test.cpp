@@ -24,7 +24,7 @@
 
 #include <boost/json/parse.hpp>
 
-#include <qcoro/qcorosignal.h>
+#include "core/signal_wait.h"
 
 #include <memory>
 
@@ -60,7 +60,7 @@ public:
     {
         waits << ms;
         if (hold)
-            co_await qCoro(this, &TestClock::released);
+            co_await lu::signalled(this, &TestClock::released);
     }
     void tick()
     {

@@ -19,7 +19,7 @@
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorosignal.h>
+#include "core/signal_wait.h"
 
 #include <algorithm>
 
@@ -111,7 +111,7 @@ QCoro::Task<std::optional<QString>> ImageCache::fetch(QString url)
     if (auto it = m_pending.constFind(url); it != m_pending.cend()) {
         std::shared_ptr<ImageDownload> shared = *it;
         if (!shared->done)
-            co_await qCoro(shared.get(), &ImageDownload::finished);
+            co_await signalled(shared.get(), &ImageDownload::finished);
         co_return shared->result;
     }
 

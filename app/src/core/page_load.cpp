@@ -3,7 +3,7 @@
 #include "core/api_client.h"
 #include "models/json_reader.h"
 
-#include <qcoro/qcorosignal.h>
+#include "core/signal_wait.h"
 
 namespace lu {
 
@@ -46,7 +46,7 @@ void PageLoad::refresh()
 QCoro::Task<> PageLoad::settled()
 {
     while (m_busy)
-        co_await qCoro(this, &PageLoad::statusChanged);
+        co_await signalled(this, &PageLoad::statusChanged);
 }
 
 void PageLoad::start()

@@ -3,7 +3,7 @@
 #include "log.h"
 
 #include <qt6keychain/keychain.h>
-#include <qcoro/qcorosignal.h>
+#include "core/signal_wait.h"
 
 namespace lu {
 
@@ -45,8 +45,8 @@ public:
     {
         m_job->setInsecureFallback(false);
         m_job->start();
-        const std::optional<QKeychain::Job *> done = co_await qCoro(m_job, &QKeychain::Job::finished, timeout);
-        m_finished = done.has_value();
+        const bool done = co_await signalled(m_job, &QKeychain::Job::finished, timeout);
+        m_finished = done;
         if (!m_finished)
             qCWarning(lcStore) << "the keyring did not answer within" << timeout.count() << "ms";
         co_return m_finished;

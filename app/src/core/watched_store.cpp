@@ -13,7 +13,7 @@
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
-#include <qcoro/qcorosignal.h>
+#include "core/signal_wait.h"
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
@@ -161,7 +161,7 @@ QCoro::Task<> WatchedStore::write(QStringList keys)
     m_pending = std::move(keys);
     if (m_writing) {
         while (m_done < ticket) {
-            co_await qCoro(this, &WatchedStore::wrote);
+            co_await signalled(this, &WatchedStore::wrote);
             if (!self)
                 co_return;
         }
@@ -199,7 +199,7 @@ QCoro::Task<> WatchedStore::settled()
 {
     QPointer<WatchedStore> self(this);
     while (self && (m_writing || m_pending)) {
-        co_await qCoro(this, &WatchedStore::wrote);
+        co_await signalled(this, &WatchedStore::wrote);
     }
 }
 

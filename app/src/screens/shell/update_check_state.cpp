@@ -8,7 +8,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include <qcoro/qcorosignal.h>
+#include "core/signal_wait.h"
 
 #include <exception>
 
@@ -69,7 +69,7 @@ QCoro::Task<> UpdateCheckState::checkForUpdate()
     auto *end = new UpdateDialogEnd;
     connect(this, &UpdateCheckState::ended, end, &UpdateDialogEnd::ended);
     connect(this, &QObject::destroyed, end, &UpdateDialogEnd::ended);
-    co_await qCoro(end, &UpdateDialogEnd::ended);
+    co_await signalled(end, &UpdateDialogEnd::ended);
     end->deleteLater();
 }
 
