@@ -144,7 +144,8 @@ private slots:
         QTRY_COMPARE(auth->user()->subscription()->planName().value_or(QString()), QStringLiteral("plan-en"));
         QTRY_COMPARE(holder<LibraryProvider>()->continueWatchingItems().value(0).title(), QStringLiteral("watching-en"));
         QTRY_COMPARE(browse->genres().value(0).name(), QStringLiteral("genre-en"));
-        QCOMPARE(browse->loadState(), LoadState::ready);
+        QVERIFY(browse->status()->loaded());
+        QVERIFY(!browse->status()->failed());
         QTRY_COMPARE(detailAsked, (QStringList{"fa", "en"}));
         QTRY_COMPARE(pagesAsked, (QStringList{"fa1", "en1"}));
     }

@@ -48,26 +48,44 @@ private slots:
         m_service->on("GET", api("/genres"), FakeResponse::json(kGenres));
         m_service->on("GET", api("/categories"), FakeResponse::json(kCategories));
         BrowseProvider provider(CatalogRepository::instance());
-        QSignalSpy changed(&provider, &BrowseProvider::changed);
+        PageLoad *status = provider.status();
         provider.load();
-        QCOMPARE(provider.loadState(), LoadState::loading);
-        QTRY_COMPARE(provider.loadState(), LoadState::ready);
+        QVERIFY(status->loading());
+        QTRY_VERIFY(status->loaded());
+        QVERIFY(!status->failed());
         QCOMPARE(provider.genres().size(), 2);
         QCOMPARE(provider.categories().size(), 1);
         const int asked = m_service->requestCount();
 
-        provider.load();
-        QTest::qWait(50);
+        await(provider.load());
         QCOMPARE(m_service->requestCount(), asked);
 
-        // Nothing to fall back on this time.
+        // Nothing to fall back on this time: the failure is told with the lists still shown under it.
         await(JsonCache::instance().clear());
         m_service->clearRoutes();
         m_service->on("GET", api("/genres"), FakeResponse::json("{}", 500));
         m_service->on("GET", api("/categories"), FakeResponse::json(kCategories));
-        provider.load(true);
-        QTRY_COMPARE(provider.loadState(), LoadState::error);
-        QVERIFY(!provider.errorText().isEmpty());
+        await(provider.load(true));
+        QVERIFY(status->failed());
+        QVERIFY(status->loaded());
+        QCOMPARE(status->errorText(), QStringLiteral("Server error (500). Please try again."));
+        QCOMPARE(provider.genres().size(), 2);
+    }
+
+    // A first load that failed says so, with nothing under it; an unforced load after it asks again.
+    void failedFirstLoadIsNotEmpty()
+    {
+        await(JsonCache::instance().clear());
+        m_service->on("GET", api("/genres"), FakeResponse::json("{}", 503));
+        m_service->on("GET", api("/categories"), FakeResponse::json(kCategories));
+        BrowseProvider provider(CatalogRepository::instance());
+        await(provider.load());
+        QVERIFY(provider.status()->failed());
+        QVERIFY(!provider.status()->loaded());
+        m_service->on("GET", api("/genres"), FakeResponse::json(kGenres));
+        await(provider.load());
+        QVERIFY(provider.status()->loaded());
+        QVERIFY(!provider.status()->failed());
         QCOMPARE(provider.genres().size(), 2);
     }
 
@@ -78,8 +96,8 @@ private slots:
         m_service->on("GET", api("/categories"), FakeResponse::json(kCategories));
         BrowseProvider provider(CatalogRepository::instance());
         provider.load(true);
-        provider.load(true);
-        QTRY_COMPARE(provider.loadState(), LoadState::ready);
+        await(provider.load(true));
+        QVERIFY(provider.status()->loaded());
         int genreRequests = 0;
         for (const FakeRequest &r : m_service->requests())
             genreRequests += r.path == api("/genres") ? 1 : 0;

@@ -56,7 +56,7 @@ Item {
         }
         function test_tileOpensItsTitles(data) {
             const page = createTemporaryObject(data.screen, nav.currentItem, { width: root.width, height: root.height })
-            tryVerify(() => BrowseProvider.ready, 5000)
+            tryVerify(() => BrowseProvider.status.loaded, 5000)
             tryVerify(() => findAll(page, data.tile, []).length === data.names.length)
             const tiles = findAll(page, data.tile, []).sort((a, b) => a.y - b.y || a.x - b.x)
             compare(tiles.map((t) => (t.genre || t.category).name), data.names)

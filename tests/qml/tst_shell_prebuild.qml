@@ -36,7 +36,7 @@ Item {
             tryVerify(() => findChild(shell, "categoriesScreen") !== null && findChild(shell, "genresScreen") !== null,
                       10000)
             compare(shell.index, 0)
-            tryVerify(() => BrowseProvider.ready, 10000)
+            tryVerify(() => BrowseProvider.status.loaded, 10000)
             const categories = findChild(shell, "categoriesScreen")
             verify(!categories.visible)
             shell.index = 1

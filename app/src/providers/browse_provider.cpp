@@ -1,9 +1,8 @@
 #include "browse_provider.h"
 
 #include "core/localization.h"
+#include "core/log.h"
 #include "services/catalog_repository.h"
-
-#include <QPointer>
 
 namespace lu {
 
@@ -32,48 +31,35 @@ QCoro::Task<BrowseLists> fetchBrowseLists(CatalogRepository &repository)
 BrowseProvider::BrowseProvider(QObject *parent) : BrowseProvider(CatalogRepository::instance(), parent) {}
 
 BrowseProvider::BrowseProvider(CatalogRepository &repository, QObject *parent)
-    : QObject(parent), m_repository(repository)
+    : QObject(parent),
+      m_repository(repository),
+      m_status(this, lcApp(), [this](HeldLoad *status, HeldLoad::Attempt attempt) -> QCoro::Task<> {
+          // The lists on screen stay while newer ones are asked for.
+          co_await status->settle(attempt, fetchBrowseLists(m_repository), [this](BrowseLists lists) {
+              m_genres = std::move(lists.genres);
+              m_categories = std::move(lists.categories);
+              emit changed();
+          });
+      })
 {
+    // Names come in the language they were asked in.
     Localization::onLanguageChange(this, [this] {
-        if (m_state != LoadState::idle)
+        if (m_status.loaded() || m_status.failed())
             load(true);
     });
 }
 
 QCoro::Task<> BrowseProvider::load(bool force)
 {
-    if (m_state == LoadState::loading)
+    if (m_status.loaded() && !force)
         co_return;
-    if (!m_genres.isEmpty() && !force)
-        co_return;
-    QPointer<BrowseProvider> self(this);
-    // Only the newest load's answer counts; lists on screen stay while newer ones are asked for.
-    const int generation = ++m_generation;
-    const bool shown = !m_genres.isEmpty() || !m_categories.isEmpty();
-    if (!shown) {
-        m_state = LoadState::loading;
-        emit changed();
-    }
-
-    std::optional<BrowseLists> lists;
-    std::exception_ptr failure;
-    try {
-        lists = co_await fetchBrowseLists(m_repository);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || generation != m_generation)
-        co_return;
-    if (lists) {
-        m_genres = std::move(lists->genres);
-        m_categories = std::move(lists->categories);
-        m_state = LoadState::ready;
-        m_error.clear();
-    } else {
-        m_error = HomeProvider::friendly(failure);
-        m_state = LoadState::error;
-    }
-    emit changed();
+    if (force)
+        m_status.refresh();
+    else if (m_status.failed())
+        m_status.retry();
+    else
+        m_status.load();
+    co_await m_status.settled();
 }
 
 } // namespace lu

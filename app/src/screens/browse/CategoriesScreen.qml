@@ -16,18 +16,16 @@ Item {
     }
     Item {
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
-        CenterLoader { anchors.fill: parent; visible: BrowseProvider.busy }
-        ErrorView {
+        PageStatusView {
             anchors.fill: parent
-            visible: BrowseProvider.failed
-            message: BrowseProvider.errorText !== "" ? BrowseProvider.errorText : qsTr("common.connection_problem")
-            onRetry: BrowseProvider.retry()
+            status: BrowseProvider.status
+            empty: BrowseProvider.categories.length === 0
         }
         ListView {
             id: list
             objectName: "categoryList"
             anchors { fill: parent; topMargin: 8 }
-            visible: BrowseProvider.ready
+            visible: BrowseProvider.status.loaded
             spacing: 12
             clip: true
             model: BrowseProvider.categories

@@ -16,18 +16,16 @@ Item {
     }
     Item {
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
-        CenterLoader { anchors.fill: parent; visible: BrowseProvider.busy }
-        ErrorView {
+        PageStatusView {
             anchors.fill: parent
-            visible: BrowseProvider.failed
-            message: BrowseProvider.errorText !== "" ? BrowseProvider.errorText : qsTr("common.connection_problem")
-            onRetry: BrowseProvider.retry()
+            status: BrowseProvider.status
+            empty: BrowseProvider.genres.length === 0
         }
         GridView {
             id: grid
             objectName: "genreGrid"
             anchors { fill: parent; leftMargin: 16; topMargin: 8 }
-            visible: BrowseProvider.ready
+            visible: BrowseProvider.status.loaded
             readonly property int columns: Math.max(2, Math.floor((width + 14) / (320 + 14)))
             cellWidth: Math.floor((width - 16 + 14) / columns)
             cellHeight: Math.round((cellWidth - 14) / 1.7) + 14
