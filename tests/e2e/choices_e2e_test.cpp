@@ -35,14 +35,11 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X display (scripts/test provides one)");
-        QVERIFY(m_run.dir.isValid());
-        QVERIFY2(m_run.startDemoService(), m_run.service.readAllStandardError().constData());
-        m_token = m_run.signIn("demo@lumora.local");
-        QVERIFY(!m_token.isEmpty());
+        m_token = m_run.startSignedIn();
+        QVERIFY2(!m_token.isEmpty(), m_run.why.constData());
 
-        auto [status, home] = m_run.request("GET", QStringLiteral("/home"), {}, m_token);
-        QCOMPARE(status, 200);
-        const boost::json::array &items = home.at("rails").as_array().at(0).at("items").as_array();
+        const boost::json::array items = m_run.firstRail(m_token);
+        QVERIFY2(!items.empty(), "the home's first rail");
         QString slug;
         for (int i = 0; i < int(items.size()) && i < 8 && slug.isEmpty(); ++i) {
             const boost::json::object &item = items[i].as_object();
@@ -52,10 +49,8 @@ private slots:
             slug = QString::fromUtf8(item.at("slug").as_string().c_str());
         }
         QVERIFY2(!slug.isEmpty(), "a series among the first rail's visible cards");
-        auto [seriesStatus, series] = m_run.request("GET", QStringLiteral("/series/") + slug, {}, m_token);
-        QCOMPARE(seriesStatus, 200);
-        const boost::json::object &record = series.as_object().contains("data") ? series.at("data").as_object()
-                                                                                 : series.as_object();
+        const boost::json::object record = m_run.record(QStringLiteral("/series/") + slug, m_token);
+        QVERIFY2(!record.empty(), "the series' record");
         const boost::json::array &episodes = record.at("episodes").as_array();
         QVERIFY(episodes.size() >= 2);
         for (int i = 0; i < 2; ++i)

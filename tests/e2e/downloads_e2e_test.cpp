@@ -54,14 +54,11 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X display (scripts/test provides one)");
-        QVERIFY(m_run.dir.isValid());
-        QVERIFY2(m_run.startDemoService(), m_run.service.readAllStandardError().constData());
-        m_token = m_run.signIn("demo@lumora.local");
-        QVERIFY(!m_token.isEmpty());
+        m_token = m_run.startSignedIn();
+        QVERIFY2(!m_token.isEmpty(), m_run.why.constData());
         // The home's first rail: a movie first, and a series among the cards in view.
-        auto [status, home] = m_run.request("GET", QStringLiteral("/home"), {}, m_token);
-        QCOMPARE(status, 200);
-        const boost::json::array &items = home.at("rails").as_array().at(0).at("items").as_array();
+        const boost::json::array items = m_run.firstRail(m_token);
+        QVERIFY2(!items.empty(), "the home's first rail");
         QCOMPARE(items.at(0).at("type"), "movie");
         for (int i = 1; i < int(items.size()) && i < 8 && m_seriesIndex < 0; ++i)
             if (items[i].at("type") == "series")

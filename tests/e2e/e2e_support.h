@@ -215,6 +215,48 @@ public:
     }
 #endif
 
+#ifdef DEMO_MEDIA_DIR
+    // The demo service, then its account `email` signed in as after an earlier session: the token, or empty with
+    // the reason in `why`. Tests without an X display skip before this.
+    QString startSignedIn(const QByteArray &email = "demo@lumora.local")
+    {
+        if (!dir.isValid()) {
+            why = "no temporary folder";
+            return {};
+        }
+        if (!startDemoService()) {
+            why = "the demo service did not start: " + service.readAllStandardError();
+            return {};
+        }
+        const QString token = signIn(email);
+        if (token.isEmpty())
+            why = "the service refused " + email;
+        return token;
+    }
+#endif
+    QByteArray why;
+
+    // The cards of the home's first rail as the account sees them; empty when the home did not load.
+    boost::json::array firstRail(const QString &token)
+    {
+        auto [status, home] = request("GET", QStringLiteral("/home"), {}, token);
+        if (status != 200)
+            return {};
+        return home.at("rails").as_array().at(0).at("items").as_array();
+    }
+
+    // A title's full record (its "data"), or an empty object.
+    boost::json::object record(const QString &path, const QString &token)
+    {
+        auto [status, answer] = request("GET", path, {}, token);
+        if (status != 200 || !answer.is_object())
+            return {};
+        const boost::json::object &body = answer.as_object();
+        if (const boost::json::value *data = body.if_contains("data"); data && data->is_object())
+            return data->as_object();
+        return body;
+    }
+
     // A demo account signed in through the service, its token kept where the client looks at start, as after an
     // earlier session. Empty when the service refused.
     QString signIn(const QByteArray &email)

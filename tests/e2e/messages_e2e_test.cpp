@@ -46,10 +46,8 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X display (scripts/test provides one)");
-        QVERIFY(m_run.dir.isValid());
-        QVERIFY2(m_run.startDemoService(), m_run.service.readAllStandardError().constData());
-        m_token = m_run.signIn("demo@lumora.local");
-        QVERIFY(!m_token.isEmpty());
+        m_token = m_run.startSignedIn();
+        QVERIFY2(!m_token.isEmpty(), m_run.why.constData());
         QVERIFY(m_notifications.start());
         m_run.client.setProcessChannelMode(QProcess::MergedChannels);
     }

@@ -61,13 +61,9 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X display (scripts/test provides one)");
-        QVERIFY(m_run.dir.isValid());
-        QVERIFY2(m_run.startDemoService(), m_run.service.readAllStandardError().constData());
-        m_token = m_run.signIn("demo@lumora.local");
-        QVERIFY(!m_token.isEmpty());
-        auto [status, home] = m_run.request("GET", QStringLiteral("/home"), {}, m_token);
-        QCOMPARE(status, 200);
-        for (const auto &value : home.at("rails").as_array().at(0).at("items").as_array()) {
+        m_token = m_run.startSignedIn();
+        QVERIFY2(!m_token.isEmpty(), m_run.why.constData());
+        for (const auto &value : m_run.firstRail(m_token)) {
             const boost::json::object &item = value.as_object();
             if (item.at("type") != "movie")
                 continue;

@@ -71,15 +71,12 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs a D-Bus session (scripts/test provides one)");
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty(), "playerctl: run scripts/setup");
-        QVERIFY(m_run.dir.isValid());
-        QVERIFY2(m_run.startDemoService(), m_run.service.readAllStandardError().constData());
-        m_token = m_run.signIn("demo@lumora.local");
-        QVERIFY(!m_token.isEmpty());
+        m_token = m_run.startSignedIn();
+        QVERIFY2(!m_token.isEmpty(), m_run.why.constData());
 
         // The first series and the first film among the home's first rail's visible cards.
-        auto [status, home] = m_run.request("GET", QStringLiteral("/home"), {}, m_token);
-        QCOMPARE(status, 200);
-        const boost::json::array &items = home.at("rails").as_array().at(0).at("items").as_array();
+        const boost::json::array items = m_run.firstRail(m_token);
+        QVERIFY2(!items.empty(), "the home's first rail");
         QString seriesSlug;
         for (int i = 0; i < int(items.size()) && i < 8; ++i) {
             const boost::json::object &item = items[i].as_object();
@@ -94,10 +91,8 @@ private slots:
             }
         }
         QVERIFY2(!m_seriesPoster.isEmpty() && !m_moviePoster.isEmpty(), "a series and a film in the first rail");
-        auto [seriesStatus, series] = m_run.request("GET", QStringLiteral("/series/") + seriesSlug, {}, m_token);
-        QCOMPARE(seriesStatus, 200);
-        const boost::json::object &record = series.as_object().contains("data") ? series.at("data").as_object()
-                                                                                 : series.as_object();
+        const boost::json::object record = m_run.record(QStringLiteral("/series/") + seriesSlug, m_token);
+        QVERIFY2(!record.empty(), "the series' record");
         m_seriesTitle = QString::fromUtf8(record.at("title").as_string().c_str());
         m_episodeTitle = QString::fromUtf8(record.at("episodes").as_array().at(0).at("title").as_string().c_str());
         QVERIFY(m_run.startClient());

@@ -34,11 +34,8 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X display (scripts/test provides one)");
-        QVERIFY(m_run.dir.isValid());
-        QVERIFY2(m_run.startDemoService(),
-                 m_run.service.readAllStandardError().constData());
-        m_token = m_run.signIn("free@lumora.local");
-        QVERIFY(!m_token.isEmpty());
+        m_token = m_run.startSignedIn("free@lumora.local");
+        QVERIFY2(!m_token.isEmpty(), m_run.why.constData());
 
         // The gateway page goes to a stand-in browser that notes it.
         QVERIFY(m_run.useBrowserStandIn());

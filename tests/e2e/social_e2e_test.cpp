@@ -51,15 +51,12 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X display (scripts/test provides one)");
-        QVERIFY(m_run.dir.isValid());
-        QVERIFY2(m_run.startDemoService(),
-                 m_run.service.readAllStandardError().constData());
-        m_token = m_run.signIn("demo@lumora.local");
-        QVERIFY(!m_token.isEmpty());
+        m_token = m_run.startSignedIn();
+        QVERIFY2(!m_token.isEmpty(), m_run.why.constData());
         // The title drawn first in the home's first rail.
-        auto [listed, home] = m_run.request("GET", QStringLiteral("/home"), {}, m_token);
-        QCOMPARE(listed, 200);
-        const boost::json::value &first = home.at("rails").as_array().at(0).at("items").as_array().at(0);
+        const boost::json::array rail = m_run.firstRail(m_token);
+        QVERIFY2(!rail.empty(), "the home's first rail");
+        const boost::json::value &first = rail.at(0);
         QCOMPARE(first.at("type"), "movie");
         m_movieId = first.at("id").as_int64();
         m_slug = QString::fromUtf8(first.at("slug").as_string().c_str());

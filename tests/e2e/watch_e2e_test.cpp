@@ -47,12 +47,9 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X display (scripts/test provides one)");
-        QVERIFY(m_run.dir.isValid());
-        QVERIFY2(m_run.startDemoService(),
-                 m_run.service.readAllStandardError().constData());
         // Signed in before the start, as after any earlier run.
-        m_token = m_run.signIn("demo@lumora.local");
-        QVERIFY(!m_token.isEmpty());
+        m_token = m_run.startSignedIn();
+        QVERIFY2(!m_token.isEmpty(), m_run.why.constData());
     }
 
     void cleanupTestCase()
@@ -63,9 +60,8 @@ private slots:
     void watchesAndResumes()
     {
         // The first series of the home's first rail, where the client draws it: right to left from the start edge.
-        auto [status, home] = m_run.request("GET", QStringLiteral("/home"), {}, m_token);
-        QCOMPARE(status, 200);
-        const boost::json::array &items = home.at("rails").as_array().at(0).at("items").as_array();
+        const boost::json::array items = m_run.firstRail(m_token);
+        QVERIFY2(!items.empty(), "the home's first rail");
         qint64 seriesId = -1;
         int index = 0;
         for (; index < int(items.size()) && index < 8; ++index) {
@@ -76,10 +72,8 @@ private slots:
         }
         QVERIFY2(seriesId > 0, "a series among the first rail's visible cards");
         const QString slug = QString::fromStdString(std::string(items[index].at("slug").as_string()));
-        auto [seriesStatus, series] = m_run.request("GET", QStringLiteral("/series/") + slug, {}, m_token);
-        QCOMPARE(seriesStatus, 200);
-        const boost::json::object &record = series.as_object().contains("data") ? series.at("data").as_object()
-                                                                                 : series.as_object();
+        const boost::json::object record = m_run.record(QStringLiteral("/series/") + slug, m_token);
+        QVERIFY2(!record.empty(), "the series' record");
         m_episodeId = record.at("episodes").as_array().at(0).at("id").as_int64();
 
         QVERIFY(m_run.startClient());

@@ -148,9 +148,9 @@ private slots:
             await(provider->load());
             QCOMPARE(provider->items().size(), 4);
             QCOMPARE(provider->unread(), 3);
-            QVERIFY(!provider->loading());
+            QVERIFY(!provider->status()->refreshing());
             QVERIFY(provider->loaded());
-            QVERIFY(!provider->errorText().isEmpty());
+            QVERIFY(provider->status()->failed() && !provider->status()->errorText().isEmpty());
         }
         // The session ends while a load is on its way: its answer is dropped.
         m_service->on("GET", api("/me/notifications"), FakeResponse::json(kList).withDelay(150));
@@ -159,11 +159,11 @@ private slots:
         provider->clear();
         QVERIFY(provider->items().isEmpty());
         QCOMPARE(provider->unread(), 0);
-        QVERIFY(!provider->loaded() && provider->errorText().isEmpty());
+        QVERIFY(!provider->loaded() && !provider->status()->failed());
         QVERIFY(m_service->waitForAnswersTo(api("/me/notifications"), answered + 1));
         FakeService::settle();
         QVERIFY(provider->items().isEmpty());
-        QVERIFY(!provider->loading());
+        QVERIFY(!provider->status()->loading() && !provider->loaded());
     }
 
     // Marked here before the service answers; an entry already read sends nothing; a failure keeps the mark.

@@ -37,7 +37,7 @@ Item {
             Navigator.open("notifications", {})
             tryVerify(() => nav.depth === 2 && !nav.busy)
             const page = nav.currentItem
-            tryVerify(() => !NotificationProvider.loading && findAll(page, "notificationTile", []).length === 3)
+            tryVerify(() => !NotificationProvider.status.loading && !NotificationProvider.status.refreshing && findAll(page, "notificationTile", []).length === 3)
             return page
         }
         function cleanup() {
@@ -114,8 +114,24 @@ Item {
             Navigator.open("notifications", {})
             tryVerify(() => nav.depth === 2 && !nav.busy)
             const page = nav.currentItem
-            tryVerify(() => first(page, "notificationsEmpty").visible)
+            tryVerify(() => first(page, "statusEmpty").visible)
             compare(findAll(page, "notificationTile", []).length, 0)
+        }
+
+        // A refresh that fails keeps the list, with the reason and a retry on a line over it (not under the list).
+        function test_6_failedRefreshKeepsTheList() {
+            const page = openPage()
+            tryVerify(() => findAll(page, "notificationTile", []).length > 0 && !NotificationProvider.status.refreshing)
+            const shown = findAll(page, "notificationTile", []).length
+            fixture.answerOnce("GET", "/api/v1/me/notifications", 500, "{}")
+            NotificationProvider.reload()
+            const line = first(page, "statusRefreshError")
+            tryVerify(() => line.visible)
+            compare(findAll(page, "notificationTile", []).length, shown)
+            verify(!first(page, "statusError").visible)
+            const status = first(page, "notificationsStatus")
+            const at = line.mapToItem(status.parent, line.width / 2, line.height / 2)
+            compare(status.parent.childAt(at.x, at.y), status)
         }
 
         // A failed load is not "no notifications": the reason shows with a retry that loads them.
@@ -126,9 +142,9 @@ Item {
             Navigator.open("notifications", {})
             tryVerify(() => nav.depth === 2 && !nav.busy)
             const page = nav.currentItem
-            const error = first(page, "notificationsError")
+            const error = first(page, "statusError")
             tryVerify(() => error.visible)
-            verify(!first(page, "notificationsEmpty").visible)
+            verify(!first(page, "statusEmpty").visible)
             mouseClick(findAll(error, "", []).filter((i) => i.text === qsTr("common.retry"))[0])
             tryVerify(() => findAll(page, "notificationTile", []).length > 0)
             verify(!error.visible)

@@ -2,53 +2,36 @@
 
 #include "core/api_client.h"
 #include "core/log.h"
-#include "core/page_load.h"
 
-#include <QPointer>
 
 namespace lu {
 
-NotificationProvider::NotificationProvider(QObject *parent) : QObject(parent) {}
+NotificationProvider::NotificationProvider(QObject *parent)
+    : QObject(parent),
+      m_status(this, lcUser(), [this](HeldLoad *status, HeldLoad::Attempt attempt) -> QCoro::Task<> {
+          NotificationApi api = m_api;
+          co_await status->settle(attempt, api.list(), [this](NotificationsResult result) {
+              m_items = std::move(result.items);
+              m_unread = result.unread;
+              qCInfo(lcUser) << "notifications were loaded:" << m_items.size() << "with" << m_unread << "unread";
+              emit changed();
+          });
+      })
+{
+}
 
 QCoro::Task<> NotificationProvider::load()
 {
-    QPointer<NotificationProvider> self(this);
-    const int session = m_session;
-    m_loading = true;
-    emit changed();
-    NotificationApi api = m_api;
-    std::optional<NotificationsResult> result;
-    std::exception_ptr failure;
-    try {
-        result = co_await api.list();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Gone, or the session this was asked for has ended.
-    if (!self || session != m_session)
-        co_return;
-    if (result) {
-        m_items = std::move(result->items);
-        m_unread = result->unread;
-        m_loaded = true;
-        m_errorText.clear();
-        qCInfo(lcUser) << "notifications were loaded:" << m_items.size() << "with" << m_unread << "unread";
-    } else {
-        m_errorText = apiErrorMessage(failure);
-        qCDebug(lcUser).noquote() << "notifications could not be loaded:" << failureCause(failure);
-    }
-    m_loading = false;
-    emit changed();
+    m_status.retry();
+    co_await m_status.settled();
 }
 
 void NotificationProvider::clear()
 {
-    ++m_session;
+    // Answers still on their way belong to the session that ended: the status drops them.
+    m_status.reset();
     m_items = {};
     m_unread = 0;
-    m_loading = false;
-    m_loaded = false;
-    m_errorText.clear();
     emit changed();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/holders.h"
+#include "core/page_load.h"
 #include "models/app_notification.h"
 #include "services/notification_api.h"
 
@@ -25,11 +26,9 @@ class NotificationProvider : public QObject
     QML_SINGLETON
     Q_PROPERTY(QVariantList items READ itemsVariant NOTIFY changed)
     Q_PROPERTY(qint64 unread READ unread NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    // The list as the service last gave it this session; until then an empty list means nothing.
-    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
-    // Why the last load failed ("" when it did not).
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // How the list loaded this session: loading, refreshing, loaded, failed with errorText, retry(). Until it
+    // loaded, an empty list means nothing.
+    Q_PROPERTY(lu::PageLoad *status READ status CONSTANT)
 
 public:
     explicit NotificationProvider(QObject *parent);
@@ -39,11 +38,10 @@ public:
 
     const QList<AppNotification> &items() const { return m_items; }
     qint64 unread() const { return m_unread; }
-    bool loading() const { return m_loading; }
-    bool loaded() const { return m_loaded; }
-    const QString &errorText() const { return m_errorText; }
+    PageLoad *status() { return &m_status; }
+    bool loaded() const { return m_status.loaded(); }
 
-    // A failure keeps the list and count as they were and sets errorText.
+    // Asks again each time (the newest answer wins); a failure keeps the list and count and is the status's.
     QCoro::Task<> load();
     // The session ended: everything goes, and answers still on their way are dropped.
     void clear();
@@ -63,10 +61,7 @@ private:
     NotificationApi m_api;
     QList<AppNotification> m_items;
     qint64 m_unread = 0;
-    bool m_loading = false;
-    bool m_loaded = false;
-    QString m_errorText;
-    int m_session = 0;
+    HeldLoad m_status;
 };
 
 } // namespace lu

@@ -8,6 +8,8 @@ import Lumora
 // Place it over the page's content area; the content stays visible under the refresh line.
 Item {
     id: root
+    // Over the page's content, which is declared after it: the refresh failure's line must not hide under a list.
+    z: 1
     required property var status
     // The loaded content has nothing to show.
     property bool empty: false

@@ -33,35 +33,14 @@ FocusScope {
     Item {
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
 
-        CenterLoader {
+        // A failed load is not an empty list: the reason, with a retry; "no notifications" only after a load.
+        PageStatusView {
+            objectName: "notificationsStatus"
             anchors.fill: parent
-            visible: NotificationProvider.loading && page.items.length === 0
-        }
-        // A failed load is not an empty list: the reason, with a retry.
-        ErrorView {
-            objectName: "notificationsError"
-            anchors.fill: parent
-            visible: !NotificationProvider.loading && !NotificationProvider.loaded && NotificationProvider.errorText !== ""
-            message: NotificationProvider.errorText
-            onRetry: NotificationProvider.reload()
-        }
-        Column {
-            objectName: "notificationsEmpty"
-            anchors.centerIn: parent
-            visible: NotificationProvider.loaded && !NotificationProvider.loading && page.items.length === 0
-            spacing: 16
-            AppIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: "notifications_off"
-                size: 56
-                color: AppTheme.palette.textMuted
-            }
-            AppText {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: qsTr("notifications.empty")
-                color: AppTheme.palette.textMuted
-                font.pixelSize: 15
-            }
+            status: NotificationProvider.status
+            empty: page.items.length === 0
+            emptyText: qsTr("notifications.empty")
+            emptyIcon: "notifications_off"
         }
 
         RefreshableList {
@@ -82,7 +61,7 @@ FocusScope {
                 onTapped: screenState.open(index)
             }
             keysActive: page.visible
-            refreshing: NotificationProvider.loading && page.items.length > 0
+            refreshing: NotificationProvider.status.refreshing
             onRefreshRequested: NotificationProvider.reload()
         }
     }
