@@ -118,10 +118,12 @@ Item {
             compare(findAll(page, "notificationTile", []).length, 0)
         }
 
-        // A refresh that fails keeps the list, with the reason and a retry on a line over it (not under the list).
+        // A refresh that fails keeps the list, with the reason and a retry on a line over it: the retry is pressed,
+        // not the tile under it (the page is narrow, so the first tile spans the line).
         function test_6_failedRefreshKeepsTheList() {
+            root.width = 600
             const page = openPage()
-            tryVerify(() => findAll(page, "notificationTile", []).length > 0 && !NotificationProvider.status.refreshing)
+            tryVerify(() => !NotificationProvider.status.refreshing)
             const shown = findAll(page, "notificationTile", []).length
             fixture.answerOnce("GET", "/api/v1/me/notifications", 500, "{}")
             NotificationProvider.reload()
@@ -129,9 +131,12 @@ Item {
             tryVerify(() => line.visible)
             compare(findAll(page, "notificationTile", []).length, shown)
             verify(!first(page, "statusError").visible)
-            const status = first(page, "notificationsStatus")
-            const at = line.mapToItem(status.parent, line.width / 2, line.height / 2)
-            compare(status.parent.childAt(at.x, at.y), status)
+            const asked = fixture.requestsTo("/api/v1/me/notifications")
+            mouseClick(findAll(line, "", []).filter((i) => i.text === qsTr("common.retry"))[0])
+            tryVerify(() => fixture.requestsTo("/api/v1/me/notifications") === asked + 1)
+            tryVerify(() => !line.visible)
+            compare(nav.depth, 2)
+            root.width = 900
         }
 
         // A failed load is not "no notifications": the reason shows with a retry that loads them.
