@@ -102,12 +102,19 @@ private slots:
 
     void cleanupTestCase()
     {
-        // Only the prompter this session started: by the process id that owns its bus name.
-        for (const uint pid : ownPrompterPids())
-            ::kill(pid_t(pid), SIGTERM);
-        QVERIFY2(waitFor([] { return ownPrompterPids().isEmpty(); }, 10000), "the test's password prompter is still open");
+        // The keyring first: a prompt closed while it runs lets it go on to the next waiting one with a new prompter.
         m_daemon.terminate();
         m_daemon.waitForFinished(5000);
+        // Only the prompters this session started: by the process id that owns their bus name.
+        QVERIFY2(waitFor(
+                     [] {
+                         const QList<uint> pids = ownPrompterPids();
+                         for (const uint pid : pids)
+                             ::kill(pid_t(pid), SIGTERM);
+                         return pids.isEmpty();
+                     },
+                     10000),
+                 "the test's password prompter is still open");
     }
 
     void startsWhileTheKeyringWaitsForItsPassword()
