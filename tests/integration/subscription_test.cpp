@@ -7,6 +7,7 @@
 #include "core/holders.h"
 #include "core/localization.h"
 #include "core/secure_store.h"
+#include "core/signal_wait.h"
 #include "core/url_launcher.h"
 #include "models/number_format.h"
 #include "models/ticket.h"
@@ -24,7 +25,6 @@
 
 #include <boost/json/parse.hpp>
 
-#include "core/signal_wait.h"
 
 #include <memory>
 

@@ -3,6 +3,7 @@
 #include "app_cache.h"
 #include "log.h"
 #include "network.h"
+#include "core/signal_wait.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -19,7 +20,6 @@
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
-#include "core/signal_wait.h"
 
 #include <algorithm>
 

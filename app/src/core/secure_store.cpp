@@ -1,9 +1,9 @@
 #include "secure_store.h"
 
 #include "log.h"
+#include "core/signal_wait.h"
 
 #include <qt6keychain/keychain.h>
-#include "core/signal_wait.h"
 
 namespace lu {
 

@@ -1,8 +1,9 @@
 // Awaiting one emission of a signal, for signals that may fire more than once.
 //
-// QCoro 0.8's wait for a signal (qCoro given an object and a signal) resumes through a queued call that holds the awaiter's own address and is
-// cut only when that call runs. A signal emitted twice before then leaves a second call behind: it resumes a frame
-// that has finished (a crash, seen under load), or wakes a later wait in the same frame that nothing emitted for.
+// QCoro 0.8's wait for a signal (qCoro given an object and a signal) resumes through a queued call that holds the
+// awaiter's own address and is cut only when that call runs. A signal emitted twice before then leaves a second call
+// behind: it resumes a frame that has finished (a crash, seen under load), or wakes a later wait in the same frame
+// that nothing emitted for.
 // Here the queued calls go to a small waker that resumes once and is then deleted, so late calls find nobody.
 //
 //   co_await lu::signalled(this, &PageLoad::statusChanged);

@@ -1,6 +1,7 @@
 #include "watched_store.h"
 
 #include "core/log.h"
+#include "core/signal_wait.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -13,7 +14,6 @@
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
-#include "core/signal_wait.h"
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>

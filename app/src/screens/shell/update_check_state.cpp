@@ -2,13 +2,13 @@
 
 #include "core/log.h"
 #include "core/package_info.h"
+#include "core/signal_wait.h"
 #include "core/url_launcher.h"
 #include "services/version_api.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include "core/signal_wait.h"
 
 #include <exception>
 
